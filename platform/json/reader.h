@@ -104,12 +104,47 @@ class Reader {
   [[nodiscard]] Position position() const;
 
  private:
-  // Implementation state: the text, the read index, the pending ':' flag and, per open
-  // container, whether its first element has been seen.
+  // One open array or object.
+  struct Level {
+    bool object = false;
+    bool first = true;  // no element or member seen yet
+  };
+
+  [[nodiscard]] bool at_end() const { return index_ == text_.size(); }
+  [[nodiscard]] ReadError error_at(std::size_t index, std::string_view message) const;
+  // A syntax error about the next byte: that byte counts toward the position.
+  [[nodiscard]] ReadError error_at_peek(std::string_view message) const;
+  [[nodiscard]] ReadError error_at_current(std::string_view message) const;
+  // "invalid type: {found}, expected {expected}" for a value the caller did not ask for.
+  [[nodiscard]] ReadError invalid_type(std::string_view expected);
+
+  [[nodiscard]] Result<void> consume_pending_colon();
+  [[nodiscard]] Result<void> read_colon();
+  // The separators between elements or members: whether another one follows. The cursor is
+  // left at the element's first byte, or at the key's opening quote.
+  [[nodiscard]] Result<bool> step_array(bool& first);
+  [[nodiscard]] Result<bool> step_object(bool& first);
+  [[nodiscard]] Result<void> check_depth(std::size_t open_levels) const;
+  Level& innermost(bool object);  // fatal stop when the innermost level is not of that kind
+
+  [[nodiscard]] Result<void> read_literal(std::string_view rest);
+  // After the opening quote; appends the decoded text to out, or only validates when out is
+  // null.
+  [[nodiscard]] Result<void> scan_string(std::string* out);
+  [[nodiscard]] Result<void> scan_escape(std::string* out);
+  [[nodiscard]] Result<char32_t> scan_hex4();
+  // Checks a number's syntax from its first byte; says whether it is written as an integer.
+  [[nodiscard]] Result<bool> scan_number();
+  [[nodiscard]] Result<Number> parse_number();
+  // The value of the number text_[start, index_), just scanned.
+  [[nodiscard]] Result<Number> convert_number(std::size_t start, bool integer) const;
+  [[nodiscard]] Result<void> skip_scalar(Kind kind);
+  [[nodiscard]] Result<Value> parse_value(std::size_t open_levels);
+
   std::string_view text_;
   std::size_t index_ = 0;
   bool colon_pending_ = false;
-  std::vector<bool> first_;  // one entry per open array or object
+  std::vector<Level> levels_;  // the open arrays and objects of the cursor, outermost first
 };
 
 // Reads a whole text holding exactly one value (white space around it allowed).

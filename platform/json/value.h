@@ -36,6 +36,7 @@ class Object {
   // Appends without looking for an earlier member of the same key; for builders that know
   // their keys are distinct (fixed result layouts).
   void append(std::string key, Value value);
+  void reserve(std::size_t count);
 
   friend bool operator==(const Object&, const Object&);
 

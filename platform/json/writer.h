@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,7 @@ class Writer {
 
  private:
   void before_value();
+  void line_break();  // a line end and the indent of the current depth, in the pretty style
 
   std::string& out_;
   Style style_;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tessaly/src/model/author.h"
+#include "tessaly/src/model/record.h"
+
+namespace tessaly::model {
+
+// A file attached to an issue.
+struct Attachment {
+  std::string id{};
+  std::string name{};
+  std::string url{};
+  std::int64_t size = 0;  // bytes
+  std::string mime_type{};
+  std::int64_t created = 0;  // time stamp
+  Author author{};
+
+  friend bool operator==(const Attachment&, const Attachment&) = default;
+};
+
+template <>
+inline constexpr bool is_record<Attachment> = true;
+extern template struct Codec<Attachment>;
+
+[[nodiscard]] plv::json::Result<std::vector<Attachment>> read_attachment_list(
+    plv::json::Reader& reader);
+void write_attachment_list(plv::json::Writer& writer, const std::vector<Attachment>& attachments);
+
+}  // namespace tessaly::model

@@ -1,0 +1,27 @@
+#include "tessaly/src/model/bundle_value.h"
+
+#include "tessaly/src/model/record_codec.h"
+
+namespace tessaly::model {
+
+template <>
+struct detail::RecordTable<BundleValue> {
+  static constexpr std::string_view NAME = "struct BundleValue";
+  static constexpr auto FIELDS = std::tuple{
+      field("name", &BundleValue::name, Missing::Default, Null::Default),
+      field("description", &BundleValue::description, Missing::Default, Null::Default),
+      field("isResolved", &BundleValue::is_resolved, Missing::Default, Null::Fails),
+  };
+};
+
+template struct Codec<BundleValue>;
+
+plv::json::Result<BundleValue> read_bundle_value_from_value(const plv::json::Value& value) {
+  return Codec<BundleValue>::read(value);
+}
+
+void write_bundle_value_list(plv::json::Writer& writer, const std::vector<BundleValue>& values) {
+  Codec<BundleValue>::write_list(writer, values);
+}
+
+}  // namespace tessaly::model

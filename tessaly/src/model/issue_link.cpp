@@ -1,0 +1,26 @@
+#include "tessaly/src/model/issue_link.h"
+
+#include "tessaly/src/model/record_codec.h"
+
+namespace tessaly::model {
+
+template <>
+struct detail::RecordTable<IssueLink> {
+  static constexpr std::string_view NAME = "struct IssueLink";
+  static constexpr auto FIELDS = std::tuple{
+      field("linkType", &IssueLink::link_type, Missing::Default, Null::Fails),
+      field("issues", &IssueLink::issues, Missing::Default, Null::Fails),
+  };
+};
+
+template struct Codec<IssueLink>;
+
+plv::json::Result<IssueLink> read_issue_link_from_value(const plv::json::Value& value) {
+  return Codec<IssueLink>::read(value);
+}
+
+void write_issue_link_list(plv::json::Writer& writer, const std::vector<IssueLink>& links) {
+  Codec<IssueLink>::write_list(writer, links);
+}
+
+}  // namespace tessaly::model

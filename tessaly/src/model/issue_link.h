@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "tessaly/src/model/issue.h"
+#include "tessaly/src/model/issue_link_type.h"
+#include "tessaly/src/model/record.h"
+
+namespace tessaly::model {
+
+// The links of one kind from an issue to other issues. Read from a parsed value, one element
+// of the tracker's links array at a time, so that a bad element can be skipped on its own.
+struct IssueLink {
+  IssueLinkType link_type{};
+  std::vector<Issue> issues{};
+
+  friend bool operator==(const IssueLink&, const IssueLink&) = default;
+};
+
+template <>
+inline constexpr bool is_record<IssueLink> = true;
+extern template struct Codec<IssueLink>;
+
+[[nodiscard]] plv::json::Result<IssueLink> read_issue_link_from_value(
+    const plv::json::Value& value);
+// Each link as {linkType, issues}, the issues written in full by write_issue_list.
+void write_issue_link_list(plv::json::Writer& writer, const std::vector<IssueLink>& links);
+
+}  // namespace tessaly::model

@@ -1,0 +1,34 @@
+#include "tessaly/src/model/project.h"
+
+#include "tessaly/src/model/record_codec.h"
+
+namespace tessaly::model {
+
+template <>
+struct detail::RecordTable<Project> {
+  static constexpr std::string_view NAME = "struct Project";
+  static constexpr auto FIELDS = std::tuple{
+      field("id", &Project::id, Missing::Required, Null::Fails),
+      field("shortName", &Project::short_name, Missing::Required, Null::Fails),
+      field("name", &Project::name, Missing::Default, Null::Default),
+      field("description", &Project::description, Missing::Default, Null::Default),
+      field("archived", &Project::archived, Missing::Default, Null::Fails),
+      field("leader", &Project::leader, Missing::Default, Null::Default),
+  };
+};
+
+template struct Codec<Project>;
+
+plv::json::Result<std::vector<Project>> read_project_list(plv::json::Reader& reader) {
+  return Codec<Project>::read_list(reader);
+}
+
+void write_project(plv::json::Writer& writer, const Project& project) {
+  Codec<Project>::write(writer, project);
+}
+
+void write_project_list(plv::json::Writer& writer, const std::vector<Project>& projects) {
+  Codec<Project>::write_list(writer, projects);
+}
+
+}  // namespace tessaly::model

@@ -1,0 +1,192 @@
+#pragma once
+
+// Records read straight from JSON text on the cursor, in one pass and without a tree; only
+// the members kept as JSON values are built as values.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/json/reader.h"
+#include "platform/json/value.h"
+#include "tessaly/src/model/field_table.h"
+#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_messages.h"
+
+namespace tessaly::model::detail {
+
+template <class M>
+[[nodiscard]] plv::json::Result<void> read_member(plv::json::Reader& reader, M& out, Null null) {
+  using plv::json::Kind;
+  if constexpr (std::is_same_v<M, plv::json::Value>) {
+    // Kept whole; its arrays and objects count toward the nesting limit.
+    auto value = reader.read_value();
+    if (!value) return std::unexpected(std::move(value).error());
+    out = std::move(*value);
+    return {};
+  } else if constexpr (is_optional<M>) {
+    auto kind = reader.peek();
+    if (!kind) return std::unexpected(std::move(kind).error());
+    if (*kind == Kind::Null) {
+      auto consumed = reader.read_null();
+      if (!consumed) return std::unexpected(std::move(consumed).error());
+      out.reset();
+      return {};
+    }
+    typename M::value_type inner{};
+    auto read = read_member(reader, inner, Null::Fails);
+    if (!read) return read;
+    out = std::move(inner);
+    return {};
+  } else {
+    auto kind = reader.peek();
+    if (!kind) return std::unexpected(std::move(kind).error());
+    if (*kind == Kind::Null && null == Null::Default) {
+      auto consumed = reader.read_null();
+      if (!consumed) return std::unexpected(std::move(consumed).error());
+      out = M{};
+      return {};
+    }
+    if constexpr (std::is_same_v<M, std::string>) {
+      if (*kind != Kind::String) return std::unexpected(invalid_type_here(reader, EXPECTED_TEXT));
+      auto text = reader.read_string();
+      if (!text) return std::unexpected(std::move(text).error());
+      out = std::move(*text);
+    } else if constexpr (std::is_same_v<M, std::int64_t>) {
+      if (*kind != Kind::Unsigned && *kind != Kind::Negative) {
+        return std::unexpected(invalid_type_here(reader, EXPECTED_INTEGER));
+      }
+      auto number = reader.read_number();
+      if (!number) return std::unexpected(std::move(number).error());
+      auto integer = integer_of(*number);
+      if (!integer) return std::unexpected(reader.error_here(std::move(integer).error()));
+      out = *integer;
+    } else if constexpr (std::is_same_v<M, bool>) {
+      if (*kind != Kind::Bool) return std::unexpected(invalid_type_here(reader, EXPECTED_BOOLEAN));
+      auto flag = reader.read_bool();
+      if (!flag) return std::unexpected(std::move(flag).error());
+      out = *flag;
+    } else if constexpr (is_list<M>) {
+      auto list = Codec<typename M::value_type>::read_list(reader);
+      if (!list) return std::unexpected(std::move(list).error());
+      out = std::move(*list);
+    } else {
+      static_assert(Record<M>, "a field is text, i64, bool, a JSON value, a record or a list");
+      auto record = Codec<M>::read(reader);
+      if (!record) return std::unexpected(std::move(record).error());
+      out = std::move(*record);
+    }
+    return {};
+  }
+}
+
+template <class R>
+[[nodiscard]] plv::json::Result<R> read_object_form(plv::json::Reader& reader) {
+  auto opened = reader.begin_object();
+  if (!opened) return std::unexpected(std::move(opened).error());
+  R record{};
+  std::array<bool, FIELD_COUNT<R>> given{};
+  for (;;) {
+    auto key = reader.next_key();
+    if (!key) return std::unexpected(std::move(key).error());
+    if (!*key) break;
+    const auto index = match_field<R>(**key);
+    if (!index) {
+      // Whatever the tracker adds is passed over unstored, at any depth.
+      auto skipped = reader.skip_value();
+      if (!skipped) return std::unexpected(std::move(skipped).error());
+      continue;
+    }
+    if (given[*index]) return std::unexpected(error_at_close(reader, '}', duplicate_field(**key)));
+    given[*index] = true;
+    auto read = read_field_at(reader, record, *index);
+    if (!read) return std::unexpected(std::move(read).error());
+  }
+  auto closed = reader.end_object();
+  if (!closed) return std::unexpected(std::move(closed).error());
+  if (const auto missing = first_missing<R>(given)) {
+    return std::unexpected(reader.error_here(missing_field(FIELD_NAMES<R>[*missing])));
+  }
+  return record;
+}
+
+template <class R>
+[[nodiscard]] plv::json::Result<R> read_array_form(plv::json::Reader& reader) {
+  auto opened = reader.begin_array();
+  if (!opened) return std::unexpected(std::move(opened).error());
+  R record{};
+  std::size_t count = 0;
+  while (count < FIELD_COUNT<R>) {
+    auto more = reader.next_element();
+    if (!more) return std::unexpected(std::move(more).error());
+    if (!*more) break;
+    auto read = read_field_at(reader, record, count);
+    if (!read) return std::unexpected(std::move(read).error());
+    ++count;
+  }
+  // With every field read, an element still to come is "trailing characters".
+  auto closed = reader.end_array();
+  if (!closed) return std::unexpected(std::move(closed).error());
+  if (array_too_short<R>(count)) {
+    return std::unexpected(reader.error_here(
+        invalid_length(count, length_text(RecordTable<R>::NAME, FIELD_COUNT<R>))));
+  }
+  return record;
+}
+
+template <class R>
+[[nodiscard]] plv::json::Result<R> read_text_record(plv::json::Reader& reader) {
+  auto kind = reader.peek();
+  if (!kind) return std::unexpected(std::move(kind).error());
+  if (*kind == plv::json::Kind::Object) return read_object_form<R>(reader);
+  if (*kind == plv::json::Kind::Array) return read_array_form<R>(reader);
+  return std::unexpected(invalid_type_here(reader, RecordTable<R>::NAME));
+}
+
+template <class R>
+[[nodiscard]] plv::json::Result<std::vector<R>> read_text_list(plv::json::Reader& reader) {
+  auto kind = reader.peek();
+  if (!kind) return std::unexpected(std::move(kind).error());
+  if (*kind != plv::json::Kind::Array) {
+    return std::unexpected(invalid_type_here(reader, EXPECTED_LIST));
+  }
+  auto opened = reader.begin_array();
+  if (!opened) return std::unexpected(std::move(opened).error());
+  std::vector<R> records{};
+  for (;;) {
+    auto more = reader.next_element();
+    if (!more) return std::unexpected(std::move(more).error());
+    if (!*more) break;
+    auto record = read_text_record<R>(reader);
+    if (!record) return std::unexpected(std::move(record).error());
+    records.push_back(std::move(*record));
+  }
+  auto closed = reader.end_array();
+  if (!closed) return std::unexpected(std::move(closed).error());
+  return records;
+}
+
+// An optional record: the JSON null gives absent, anything else must be the record.
+template <class R>
+[[nodiscard]] plv::json::Result<std::optional<R>> read_optional(plv::json::Reader& reader) {
+  std::optional<R> record{};
+  auto read = read_member(reader, record, Null::Default);
+  if (!read) return std::unexpected(std::move(read).error());
+  return record;
+}
+
+// A list that the JSON null leaves empty.
+template <class R>
+[[nodiscard]] plv::json::Result<std::vector<R>> read_list_or_null(plv::json::Reader& reader) {
+  std::vector<R> records{};
+  auto read = read_member(reader, records, Null::Default);
+  if (!read) return std::unexpected(std::move(read).error());
+  return records;
+}
+
+}  // namespace tessaly::model::detail

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tessaly/src/model/author.h"
+#include "tessaly/src/model/record.h"
+
+namespace tessaly::model {
+
+// The length of a work item.
+struct WorkDuration {
+  std::int64_t minutes = 0;
+  std::string presentation{};
+
+  friend bool operator==(const WorkDuration&, const WorkDuration&) = default;
+};
+
+// One time-tracking entry, as read for the issue detail.
+struct WorkItem {
+  std::int64_t date = 0;  // time stamp
+  WorkDuration duration{};
+  Author author{};
+  std::string text{};
+
+  friend bool operator==(const WorkItem&, const WorkItem&) = default;
+};
+
+// One time-tracking entry with its id, as read for the work-item list; the two requests ask
+// for different fields.
+struct WorkItemFull {
+  std::string id{};
+  std::int64_t date = 0;
+  WorkDuration duration{};
+  Author author{};
+  std::string text{};
+
+  friend bool operator==(const WorkItemFull&, const WorkItemFull&) = default;
+};
+
+template <>
+inline constexpr bool is_record<WorkDuration> = true;
+template <>
+inline constexpr bool is_record<WorkItem> = true;
+template <>
+inline constexpr bool is_record<WorkItemFull> = true;
+extern template struct Codec<WorkDuration>;
+extern template struct Codec<WorkItem>;
+extern template struct Codec<WorkItemFull>;
+
+[[nodiscard]] plv::json::Result<WorkDuration> read_work_duration(plv::json::Reader& reader);
+[[nodiscard]] plv::json::Result<std::vector<WorkItem>> read_work_item_list(
+    plv::json::Reader& reader);
+[[nodiscard]] plv::json::Result<std::vector<WorkItemFull>> read_work_item_full_list(
+    plv::json::Reader& reader);
+
+// The duration's object {minutes, presentation}; its "duration" key is the caller's.
+void write_work_duration(plv::json::Writer& writer, const WorkDuration& duration);
+void write_work_item_list(plv::json::Writer& writer, const std::vector<WorkItem>& items);
+void write_work_item_full_list(plv::json::Writer& writer, const std::vector<WorkItemFull>& items);
+
+}  // namespace tessaly::model
