@@ -1,0 +1,159 @@
+#include "platform/http/transfer.h"
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "platform/http/failures.h"
+
+namespace plv::http::detail {
+namespace {
+
+constexpr long MAX_REDIRECTS = 10;
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char c = text[i];
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::uint16_t response_code(CURL* easy) {
+  long code = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+  return (code > 0 && code <= 0xffff) ? static_cast<std::uint16_t>(code) : 0;
+}
+
+}  // namespace
+
+Transfer::Transfer(std::string url, std::string body)
+    : url_(std::move(url)), request_body_(std::move(body)) {}
+
+Transfer::~Transfer() = default;
+
+std::unique_ptr<Transfer> Transfer::make(const Request& request, std::string url,
+                                         std::chrono::milliseconds timeout) {
+  std::string body = request.method == Method::Post ? request.body : std::string();
+  std::unique_ptr<Transfer> transfer(new Transfer(std::move(url), std::move(body)));
+  if (!transfer->configure(request, timeout)) return nullptr;
+  return transfer;
+}
+
+bool Transfer::configure(const Request& request, std::chrono::milliseconds timeout) {
+  easy_.reset(curl_easy_init());
+  if (!easy_) return false;
+  CURL* easy = easy_.get();
+
+  // Only these headers are ours. An empty "Expect:" stops libcurl's 100-continue round trip on
+  // larger bodies, and our Accept and Content-Type replace libcurl's defaults; libcurl adds no
+  // User-Agent or Accept-Encoding unless asked to.
+  std::string authorization = "Authorization: Bearer ";
+  authorization += request.token;
+  curl_slist* list = curl_slist_append(nullptr, authorization.c_str());
+  headers_.reset(list);
+  list = list ? curl_slist_append(list, "Accept: application/json") : nullptr;
+  if (list && request.method == Method::Post) {
+    list = curl_slist_append(list, "Content-Type: application/json");
+    list = list ? curl_slist_append(list, "Expect:") : nullptr;
+  }
+  if (!list) return false;
+
+  bool ok = true;
+  const auto set = [&](CURLoption option, auto value) {
+    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+  };
+  set(CURLOPT_URL, url_.c_str());
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  set(CURLOPT_HTTPHEADER, headers_.get());
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+  // Redirects stay within http and https. libcurl drops a custom Authorization header when a
+  // redirect leads to another host, port or scheme (CURLOPT_UNRESTRICTED_AUTH stays off).
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_UNRESTRICTED_AUTH, 0L);
+  // A proxy's CONNECT answer must not pass for the server's response head.
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  set(CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+  set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+  set(CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+  set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+  set(CURLOPT_PRIVATE, static_cast<void*>(this));
+  send_once_ = request.method != Method::Get;
+  set(CURLOPT_PREREQFUNCTION, &Transfer::before_request);
+  set(CURLOPT_PREREQDATA, static_cast<void*>(this));
+  switch (request.method) {
+    case Method::Get: break;
+    case Method::Post:
+      // The size makes libcurl send the bytes as they are, with Content-Length, never chunked.
+      set(CURLOPT_POSTFIELDS, request_body_.c_str());
+      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_body_.size()));
+      break;
+    case Method::Delete: set(CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+  }
+  return ok;
+}
+
+std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
+  auto& transfer = *static_cast<Transfer*>(self);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    transfer.awaiting_answer_ = false;
+    transfer.head_has_location_ = false;
+    transfer.final_head_complete_ = false;
+  } else if (line == "\r\n" || line == "\n") {
+    // A head ends. It is the final one unless it is informational (1xx) or a redirect that
+    // libcurl is about to follow.
+    const std::uint16_t code = response_code(transfer.easy());
+    const bool informational = code >= 100 && code < 200;
+    const bool redirect = code >= 300 && code < 400 && transfer.head_has_location_;
+    transfer.final_head_complete_ = !informational && !redirect;
+  } else if (starts_with_ignoring_case(line, "location:")) {
+    transfer.head_has_location_ = true;
+  }
+  return line.size();
+}
+
+// libcurl calls this before each request it sends: the first, each redirect it follows, and a
+// resend on a fresh connection when a reused one died without a byte of answer. The tracker may
+// have acted on a POST or DELETE that got no answer, so such a resend is refused; the exchange
+// then fails as one that got no response.
+int Transfer::before_request(void* self, char*, char*, int, int) {
+  auto& transfer = *static_cast<Transfer*>(self);
+  if (transfer.send_once_ && transfer.awaiting_answer_) return CURL_PREREQFUNC_ABORT;
+  transfer.awaiting_answer_ = true;
+  return CURL_PREREQFUNC_OK;
+}
+
+std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, void* self) {
+  auto& transfer = *static_cast<Transfer*>(self);
+  transfer.response_body_.append(data, size * count);
+  return size * count;
+}
+
+void Transfer::complete(CURLcode result) {
+  const std::uint16_t status = response_code(easy());
+  if (result == CURLE_OK) {
+    finish(Response{.status = status, .body = std::move(response_body_)});
+  } else if (final_head_complete_) {
+    finish(std::unexpected(failures::body(status)));
+  } else {
+    finish(std::unexpected(failures::sending(url_)));
+  }
+}
+
+void Transfer::abandon() { finish(std::unexpected(failures::sending(url_))); }
+
+void Transfer::finish(Outcome outcome) {
+  if (!done_) return;
+  Completion done = std::move(done_);
+  done_ = nullptr;
+  done(std::move(outcome));
+}
+
+}  // namespace plv::http::detail

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/http/request.h"
+
+namespace plv::http::detail {
+
+// Receives the outcome exactly once, on libcurl's thread; it must hand it on, not run there.
+using Completion = std::move_only_function<void(Outcome)>;
+
+// One exchange: the libcurl easy handle configured for the request, the bytes that arrived and
+// the completion waiting for them. It lives on the engine's thread from submission to the end.
+class Transfer {
+ public:
+  // `url` is the checked, re-serialised URL. Null when libcurl cannot give a configured handle.
+  [[nodiscard]] static std::unique_ptr<Transfer> make(const Request& request, std::string url,
+                                                      std::chrono::milliseconds timeout);
+  ~Transfer();
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  [[nodiscard]] CURL* easy() const { return easy_.get(); }
+  // Set once, before the transfer is submitted.
+  void on_done(Completion done) { done_ = std::move(done); }
+
+  // Ends the exchange with libcurl's result and hands the outcome to the completion.
+  void complete(CURLcode result);
+  // Ends an exchange that never ran to its end (the client is going away).
+  void abandon();
+
+ private:
+  struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  };
+  struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  };
+
+  Transfer(std::string url, std::string body);
+  [[nodiscard]] bool configure(const Request& request, std::chrono::milliseconds timeout);
+  void finish(Outcome outcome);
+
+  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
+  static int before_request(void* self, char* peer, char* local, int peer_port, int local_port);
+  static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
+
+  std::string url_;
+  std::string request_body_;  // libcurl reads it in place: it must outlive the exchange
+  std::unique_ptr<CURL, EasyDeleter> easy_;
+  std::unique_ptr<curl_slist, ListDeleter> headers_;
+  std::string response_body_;
+  Completion done_;
+  // Whether the head being read names a Location (a redirect libcurl will follow), and whether
+  // the final head, the one whose body is the answer, is complete.
+  bool head_has_location_ = false;
+  bool final_head_complete_ = false;
+  // For a POST or DELETE: whether a request went out and no response head has begun since.
+  bool send_once_ = false;
+  bool awaiting_answer_ = false;
+};
+
+}  // namespace plv::http::detail

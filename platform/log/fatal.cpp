@@ -1,0 +1,22 @@
+#include "platform/log/fatal.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/log/write_all.h"
+
+namespace plv {
+
+void fatal(std::string_view what, std::source_location where) {
+  std::string report = "plovane: fatal error at ";
+  report += where.file_name();
+  report += ':';
+  report += std::to_string(where.line());
+  report += ":\n";
+  report += what;
+  report += '\n';
+  (void)log::write_all(2, report);  // nothing is left to report a failure to
+  std::abort();
+}
+
+}  // namespace plv

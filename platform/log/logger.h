@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/log/field.h"
+#include "platform/log/filter.h"
+#include "platform/log/level.h"
+
+namespace plv::log {
+
+namespace detail {
+// The most verbose level that any installed filter admits: lets a disabled event cost one
+// relaxed load and a compare.
+extern std::atomic<std::uint8_t> max_level;
+[[nodiscard]] bool enabled_by_filter(Level level, std::string_view target);
+void write_event(Level level, std::string_view target, std::string_view message,
+                 std::initializer_list<Field> fields);
+}  // namespace detail
+
+// Installs the process's one writer: events that pass the filter go to standard error, one whole
+// line per write, coloured or not. False when a writer was installed already.
+[[nodiscard]] bool install(Filter filter, bool colour);
+
+// Whether an event of this level and target would be written. Check it before building costly
+// field values.
+[[nodiscard]] inline bool enabled(Level level, std::string_view target) {
+  if (static_cast<std::uint8_t>(level) > detail::max_level.load(std::memory_order_relaxed)) {
+    return false;
+  }
+  return detail::enabled_by_filter(level, target);
+}
+
+// Writes one event when the filter admits it. Safe from any thread.
+inline void emit(Level level, std::string_view target, std::string_view message,
+                 std::initializer_list<Field> fields = {}) {
+  if (!enabled(level, target)) return;
+  detail::write_event(level, target, message, fields);
+}
+
+inline void error(std::string_view target, std::string_view message,
+                  std::initializer_list<Field> fields = {}) {
+  emit(Level::Error, target, message, fields);
+}
+inline void warn(std::string_view target, std::string_view message,
+                 std::initializer_list<Field> fields = {}) {
+  emit(Level::Warn, target, message, fields);
+}
+inline void info(std::string_view target, std::string_view message,
+                 std::initializer_list<Field> fields = {}) {
+  emit(Level::Info, target, message, fields);
+}
+inline void debug(std::string_view target, std::string_view message,
+                  std::initializer_list<Field> fields = {}) {
+  emit(Level::Debug, target, message, fields);
+}
+inline void trace(std::string_view target, std::string_view message,
+                  std::initializer_list<Field> fields = {}) {
+  emit(Level::Trace, target, message, fields);
+}
+
+}  // namespace plv::log

@@ -1,0 +1,41 @@
+#include "tessaly/src/client/request_error.h"
+
+#include <string_view>
+
+namespace tessaly::client {
+namespace {
+
+std::string joined(std::string_view lead, std::string_view url, std::string_view detail) {
+  std::string out;
+  out.reserve(lead.size() + url.size() + 2 + detail.size());
+  out += lead;
+  out += url;
+  out += ": ";
+  out += detail;
+  return out;
+}
+
+struct Display {
+  std::string operator()(const RequestError::Status& e) const {
+    std::string lead = "HTTP ";
+    lead += std::to_string(e.status);
+    lead += " from ";
+    return joined(lead, e.url, e.body);
+  }
+  std::string operator()(const RequestError::Decode& e) const {
+    return joined("decode response from ", e.url, e.source.to_string());
+  }
+  std::string operator()(const RequestError::SendFailed& e) const {
+    return joined("transport error to ", e.url, e.source.description);
+  }
+};
+
+}  // namespace
+
+const std::string& RequestError::url() const {
+  return std::visit([](const auto& e) -> const std::string& { return e.url; }, kind_);
+}
+
+std::string RequestError::to_string() const { return std::visit(Display{}, kind_); }
+
+}  // namespace tessaly::client

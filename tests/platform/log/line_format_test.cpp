@@ -1,0 +1,128 @@
+#include "platform/log/line_format.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace plv::log {
+namespace {
+
+using namespace std::chrono;
+
+// 2024-05-01T12:34:56.123456Z
+const system_clock::time_point WHEN =
+    sys_days{year{2024} / May / 1} + hours{12} + minutes{34} + seconds{56} + microseconds{123456};
+
+TEST(LineFormat, TimestampHasSixFractionalDigitsInUtc) {
+  EXPECT_EQ(format_timestamp(WHEN), "2024-05-01T12:34:56.123456Z");
+  EXPECT_EQ(format_timestamp(system_clock::time_point{}), "1970-01-01T00:00:00.000000Z");
+  // Sub-microsecond parts are cut, not rounded.
+  EXPECT_EQ(format_timestamp(sys_days{year{1999} / December / 31} + hours{23} + minutes{59} +
+                             seconds{59} + nanoseconds{999999999}),
+            "1999-12-31T23:59:59.999999Z");
+}
+
+TEST(LineFormat, StartEventWithoutColour) {
+  const Field fields[] = {Field::display("instance", "https://tracker.example/")};
+  const Event event{.level = Level::Info,
+                    .target = "plovane",
+                    .message = "starting plovane on stdio",
+                    .fields = fields};
+  EXPECT_EQ(format_line(event, WHEN, false),
+            "2024-05-01T12:34:56.123456Z  INFO plovane: starting plovane on stdio "
+            "instance=https://tracker.example/\n");
+}
+
+TEST(LineFormat, StartEventWithColour) {
+  const Field fields[] = {Field::display("instance", "https://tracker.example/")};
+  const Event event{.level = Level::Info,
+                    .target = "plovane",
+                    .message = "starting plovane on stdio",
+                    .fields = fields};
+  EXPECT_EQ(format_line(event, WHEN, true),
+            "\x1b[2m2024-05-01T12:34:56.123456Z\x1b[0m \x1b[32m INFO\x1b[0m "
+            "\x1b[2mplovane\x1b[0m\x1b[2m:\x1b[0m starting plovane on stdio "
+            "\x1b[3minstance\x1b[0m\x1b[2m=\x1b[0mhttps://tracker.example/\n");
+}
+
+struct LevelCase {
+  Level level;
+  const char* plain;
+  const char* coloured;
+};
+constexpr LevelCase LEVEL_CASES[] = {
+    {Level::Trace, "TRACE", "\x1b[35mTRACE\x1b[0m"},
+    {Level::Debug, "DEBUG", "\x1b[34mDEBUG\x1b[0m"},
+    {Level::Info, " INFO", "\x1b[32m INFO\x1b[0m"},
+    {Level::Warn, " WARN", "\x1b[33m WARN\x1b[0m"},
+    {Level::Error, "ERROR", "\x1b[31mERROR\x1b[0m"},
+};
+
+TEST(LineFormat, LevelsAreFiveWideInTheirColours) {
+  for (const auto& c : LEVEL_CASES) {
+    SCOPED_TRACE(c.plain);
+    const Event event{.level = c.level, .target = "t", .message = "m", .fields = {}};
+    EXPECT_EQ(format_line(event, WHEN, false),
+              std::string("2024-05-01T12:34:56.123456Z ") + c.plain + " t: m\n");
+    EXPECT_EQ(format_line(event, WHEN, true), std::string("\x1b[2m2024-05-01T12:34:56.123456Z") +
+                                                  "\x1b[0m " + c.coloured +
+                                                  " \x1b[2mt\x1b[0m\x1b[2m:\x1b[0m m\n");
+  }
+}
+
+TEST(LineFormat, FieldsInOrderInTheirForms) {
+  const Field fields[] = {
+      Field::debug("url", "https://t.example/api/issues?query=a b"),
+      Field::debug("attempt", 2),
+      Field::debug("offset", -7),
+      Field::debug("cached", false),
+      Field::display("error", "HTTP 500 from x: \"boom\""),
+  };
+  const Event event{.level = Level::Debug,
+                    .target = "tessaly::client",
+                    .message = "retrying GET",
+                    .fields = fields};
+  EXPECT_EQ(format_line(event, WHEN, false),
+            "2024-05-01T12:34:56.123456Z DEBUG tessaly::client: retrying GET "
+            "url=\"https://t.example/api/issues?query=a b\" attempt=2 offset=-7 cached=false "
+            "error=HTTP 500 from x: \"boom\"\n");
+}
+
+TEST(LineFormat, WithoutMessageTheFirstFieldIsNotPadded) {
+  const Field fields[] = {Field::debug("n", 1u), Field::debug("m", 2u)};
+  const Event event{.level = Level::Warn, .target = "t", .message = "", .fields = fields};
+  EXPECT_EQ(format_line(event, WHEN, false), "2024-05-01T12:34:56.123456Z  WARN t: n=1 m=2\n");
+}
+
+struct DebugTextCase {
+  const char* text;
+  const char* written;
+};
+constexpr DebugTextCase DEBUG_TEXT_CASES[] = {
+    {"", "\"\""},
+    {"plain text", "\"plain text\""},
+    {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
+    {"tab\tline\nreturn\r", "\"tab\\tline\\nreturn\\r\""},
+    {"bell\x07"
+     "del\x7f",
+     "\"bell\\u{7}del\\u{7f}\""},
+    {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "\"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\""},
+    {"nbsp\xC2\xA0zwsp\xE2\x80\x8B", "\"nbsp\\u{a0}zwsp\\u{200b}\""},
+    {"bad\xFF\xC3", "\"bad\\xFF\\xC3\""},
+};
+
+TEST(LineFormat, DebugTextEscapesWhatWouldNotShow) {
+  for (const auto& c : DEBUG_TEXT_CASES) {
+    SCOPED_TRACE(c.written);
+    std::string out;
+    append_debug_text(out, c.text);
+    EXPECT_EQ(out, c.written);
+  }
+  std::string nul;
+  append_debug_text(nul, std::string_view("a\0b", 3));
+  EXPECT_EQ(nul, "\"a\\0b\"");
+}
+
+}  // namespace
+}  // namespace plv::log

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/http/request.h"
+#include "platform/json/error.h"
+#include "tessaly/src/client/client_error.h"
+#include "tessaly/src/client/request_error.h"
+
+namespace tessaly::client {
+namespace {
+
+constexpr const char* URL = "https://yt.example.com/api/issues?query=a%20b";
+
+plv::http::Failure failure(const char* description) {
+  return plv::http::Failure{
+      .stage = plv::http::Failure::Stage::NoResponse, .status = 0, .description = description};
+}
+
+TEST(RequestError, DisplayTexts) {
+  struct DisplayCase {
+    RequestError error;
+    std::string text;
+  };
+  const DisplayCase cases[] = {
+      {RequestError::Status{.status = 401, .url = URL, .body = "{\"error\":\"x\"}\n"},
+       std::string("HTTP 401 from ") + URL + ": {\"error\":\"x\"}\n"},
+      {RequestError::Status{.status = 500, .url = URL, .body = ""},
+       std::string("HTTP 500 from ") + URL + ": "},
+      {RequestError::Decode{.url = URL,
+                            .source = {.message = "expected value",
+                                       .position = plv::json::Position{.line = 2, .column = 5}}},
+       std::string("decode response from ") + URL + ": expected value at line 2 column 5"},
+      {RequestError::SendFailed{.url = URL, .source = failure("builder error")},
+       std::string("transport error to ") + URL + ": builder error"},
+  };
+  for (const DisplayCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.error.to_string(), c.text);
+    EXPECT_EQ(c.error.url(), URL);
+    // The one conversion keeps the text as it is.
+    EXPECT_EQ(ClientError(c.error).to_string(), c.text);
+  }
+}
+
+TEST(ClientError, DisplayTexts) {
+  EXPECT_EQ(ClientError::board_not_found("Team 'A' board").to_string(),
+            "board 'Team 'A' board' not found");
+  EXPECT_EQ(ClientError::message("project 'PROJ' not found").to_string(),
+            "project 'PROJ' not found");
+  EXPECT_EQ(ClientError::message("").to_string(), "");
+}
+
+}  // namespace
+}  // namespace tessaly::client

@@ -1,0 +1,144 @@
+#include "tessaly/src/client/requests.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/json/value.h"
+#include "tests/fixtures/fake_tracker.h"
+#include "tests/tessaly/client/tracker_test.h"
+
+namespace tessaly::client {
+namespace {
+
+using plv::fake::reply;
+namespace json = plv::json;
+
+TEST_F(TrackerTest, PostAndDeleteAreSentOnceWhateverTheStatus) {
+  tracker_.script("POST", "/api/issues", {reply(502, "bad gateway"), reply(200)});
+  tracker_.script("DELETE", "/api/issues/PROJ-1", {reply(502, "bad gateway"), reply(200)});
+
+  const auto posted = run(post_json(*client_, "/api/issues", json::Object{}));
+  ASSERT_FALSE(posted.has_value());
+  EXPECT_EQ(posted.error().to_string(),
+            "HTTP 502 from " + tracker_.url("/api/issues") + ": bad gateway");
+  const auto deleted = run(delete_(*client_, "/api/issues/PROJ-1"));
+  ASSERT_FALSE(deleted.has_value());
+  EXPECT_EQ(deleted.error().to_string(),
+            "HTTP 502 from " + tracker_.url("/api/issues/PROJ-1") + ": bad gateway");
+  EXPECT_EQ(tracker_.requests().size(), 2u);
+}
+
+TEST_F(TrackerTest, PostSendsTheBodyAsCompactJson) {
+  tracker_.script("POST", "/api/issues?fields=id", {reply(200, R"({"id":"2-7"})")});
+  json::Object project;
+  project.append("id", "0-1");
+  json::Object body;
+  body.append("project", std::move(project));
+  body.append("summary", "Crash on \"save\"");
+  body.append("tags", json::Array{json::Value(true), json::Value(nullptr), json::Value(3)});
+
+  const auto answer = run(post_json(*client_, "/api/issues?fields=id", json::Value(body)));
+  ASSERT_TRUE(answer.has_value()) << answer.error().to_string();
+  EXPECT_EQ(*answer, R"({"id":"2-7"})");
+  const auto requests = tracker_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body,
+            R"({"project":{"id":"0-1"},"summary":"Crash on \"save\"","tags":[true,null,3]})");
+  ASSERT_NE(requests[0].header("Content-Type"), nullptr);
+  EXPECT_EQ(*requests[0].header("Content-Type"), "application/json");
+  EXPECT_EQ(*requests[0].header("Authorization"), "Bearer secret");
+}
+
+TEST_F(TrackerTest, EmptySuccessBodyFailsToReadButSuitsPostAndDelete) {
+  tracker_.answer_always(reply(200));
+  const std::string url = tracker_.url("/api/users/me");
+
+  const auto read = run(get_json<json::Value>(*client_, "/api/users/me"));
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error().to_string(),
+            "decode response from " + url + ": EOF while parsing a value at line 1 column 0");
+  const auto read_after_post = run(post_json_as<json::Value>(*client_, "/api/users/me", {}));
+  ASSERT_FALSE(read_after_post.has_value());
+  EXPECT_EQ(read_after_post.error().to_string(), read.error().to_string());
+
+  const auto posted = run(post_json(*client_, "/api/users/me", json::Object{}));
+  ASSERT_TRUE(posted.has_value());
+  EXPECT_EQ(*posted, "");
+  EXPECT_TRUE(run(delete_(*client_, "/api/users/me")).has_value());
+}
+
+TEST_F(TrackerTest, ListBodyReadsWithWhiteSpaceButNotTrailingCharacters) {
+  tracker_.script("GET", "/api/a", {reply(200, "[] x")});
+  tracker_.script("GET", "/api/b", {reply(200, "[]\n\n  \n")});
+  tracker_.script("GET", "/api/c", {reply(200, R"( [{"id":"1"}, 2] )")});
+
+  const auto trailing = run(get_json<json::Array>(*client_, "/api/a"));
+  ASSERT_FALSE(trailing.has_value());
+  EXPECT_EQ(trailing.error().to_string(), "decode response from " + tracker_.url("/api/a") +
+                                              ": trailing characters at line 1 column 4");
+  const auto empty = run(get_json<json::Array>(*client_, "/api/b"));
+  ASSERT_TRUE(empty.has_value()) << empty.error().to_string();
+  EXPECT_TRUE(empty->empty());
+  const auto two = run(get_json<json::Array>(*client_, "/api/c"));
+  ASSERT_TRUE(two.has_value()) << two.error().to_string();
+  EXPECT_EQ(two->size(), 2u);
+}
+
+TEST_F(TrackerTest, NestingReadsTo127LevelsAndFailsAtThe128th) {
+  tracker_.script("GET", "/api/deep", {reply(200, std::string(127, '[') + std::string(127, ']'))});
+  tracker_.script("GET", "/api/deeper",
+                  {reply(200, std::string(128, '[') + std::string(128, ']'))});
+  EXPECT_TRUE(run(get_json<json::Value>(*client_, "/api/deep")).has_value());
+  const auto deeper = run(get_json<json::Value>(*client_, "/api/deeper"));
+  ASSERT_FALSE(deeper.has_value());
+  EXPECT_EQ(deeper.error().to_string(), "decode response from " + tracker_.url("/api/deeper") +
+                                            ": recursion limit exceeded at line 1 column 128");
+}
+
+TEST_F(TrackerTest, ErrorPageIsKeptWhole) {
+  std::string page = "<!DOCTYPE html>\n<html><body>\n";
+  for (int i = 0; i < 5000; ++i) page += "<p>line " + std::to_string(i) + "</p>\n";
+  page += "</body></html>\n";
+  tracker_.script("GET", "/api/issues/NOPE-1", {reply(404, page)});
+  const auto result = run(get_json<json::Value>(*client_, "/api/issues/NOPE-1"));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().to_string(),
+            "HTTP 404 from " + tracker_.url("/api/issues/NOPE-1") + ": " + page);
+}
+
+TEST_F(TrackerTest, InvalidUtf8InAnErrorBodyBecomesReplacementCharacters) {
+  tracker_.script("POST", "/api/commands", {reply(400, "bad \xFF value \xE2\x82(\xC3")});
+  const auto result = run(post_json(*client_, "/api/commands", json::Object{}));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().to_string(),
+            "HTTP 400 from " + tracker_.url("/api/commands") + ": bad \uFFFD value \uFFFD(\uFFFD");
+}
+
+TEST_F(TrackerTest, RequestUrlIsTheBaseUrlFollowedByThePath) {
+  client_ = client_with("", std::chrono::seconds(5), tracker_.base_url() + "/tracker///");
+  tracker_.answer_always(reply(200, "{}"));
+  const auto result = run(get_json<json::Value>(*client_, "/api/users/me?fields=id,login"));
+  ASSERT_TRUE(result.has_value()) << result.error().to_string();
+  const auto requests = tracker_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/tracker/api/users/me?fields=id,login");
+  // An empty token still gives the scheme and its space.
+  EXPECT_NE(requests[0].head.find("\r\nAuthorization: Bearer \r\n"), std::string::npos);
+}
+
+TEST_F(TrackerTest, TokenWithLineFeedFailsPostAndDeleteAtOnce) {
+  client_ = client_with("a\nX-Injected: 1");
+  const auto posted = run(post_json(*client_, "/api/issues", json::Object{}));
+  ASSERT_FALSE(posted.has_value());
+  EXPECT_EQ(posted.error().to_string(),
+            "transport error to " + tracker_.url("/api/issues") + ": builder error");
+  const auto deleted = run(delete_(*client_, "/api/issues/X-1"));
+  ASSERT_FALSE(deleted.has_value());
+  EXPECT_EQ(deleted.error().to_string(),
+            "transport error to " + tracker_.url("/api/issues/X-1") + ": builder error");
+  EXPECT_TRUE(tracker_.requests().empty());
+}
+
+}  // namespace
+}  // namespace tessaly::client

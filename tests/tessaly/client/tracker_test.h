@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <asio/awaitable.hpp>
+#include <asio/io_context.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/http/client.h"
+#include "tessaly/src/client/tracker_client.h"
+#include "tests/fixtures/fake_tracker.h"
+#include "tests/fixtures/run.h"
+
+namespace tessaly::client {
+
+// A fake tracker and a client pointed at it; run() drives one operation to its end.
+class TrackerTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<const TrackerClient> client_with(
+      std::string token, std::chrono::milliseconds timeout = std::chrono::seconds(5),
+      std::string base_url = {}) const {
+    auto http = plv::http::Client::create(plv::http::Options{.timeout = timeout});
+    if (!http) return nullptr;
+    if (base_url.empty()) base_url = tracker_.base_url();
+    return std::make_shared<const TrackerClient>(std::move(base_url), std::move(token),
+                                                 std::move(*http));
+  }
+
+  template <class T>
+  T run(asio::awaitable<T> task) {
+    auto result = plv::fake::run(io_, std::move(task));
+    if (!result) {
+      // Nothing sensible can stand in for the result: stop the whole run loudly.
+      std::fputs("tracker test: the operation did not finish within its bound\n", stderr);
+      std::abort();
+    }
+    return std::move(*result);
+  }
+
+  asio::io_context io_;
+  plv::fake::FakeTracker tracker_;
+  std::shared_ptr<const TrackerClient> client_ = client_with("secret");
+};
+
+}  // namespace tessaly::client
