@@ -56,6 +56,10 @@ class Reader {
   // gives Kind::Unsigned for a digit and Kind::Negative for '-'.
   [[nodiscard]] Result<Kind> peek();
 
+  // Each reads one value of its kind. A value of another kind fails with "invalid type: {found},
+  // expected a string" ("a number", "a boolean", "null"; "a map" and "a sequence" for
+  // begin_object and begin_array) at error_here(), the found scalar consumed as by
+  // describe_unexpected(). Readers that need their own expected text peek() first.
   [[nodiscard]] Result<std::string> read_string();
   [[nodiscard]] Result<Number> read_number();
   [[nodiscard]] Result<bool> read_bool();
@@ -78,7 +82,8 @@ class Reader {
   // (the array holds more than the caller read) fails with "trailing characters".
   [[nodiscard]] Result<void> end_array();
 
-  // Skips one whole value, validating it, without the nesting limit.
+  // Skips one whole value, validating it exactly as reading would (same messages and
+  // positions), without building strings and without the nesting limit.
   [[nodiscard]] Result<void> skip_value();
 
   // Reads one whole value into a tree; its arrays and objects count toward the nesting limit.

@@ -1,5 +1,6 @@
 // The scalar values of the reader: literals, strings and numbers.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -9,40 +10,61 @@
 #include "platform/json/syntax_messages.h"
 #include "platform/text/utf8.h"
 
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
+
 namespace plv::json {
 
 using namespace detail;
 
 namespace {
 
-constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
-
-// Whether any of the eight bytes in word needs a closer look inside a string: a quote, a
-// backslash, a control character or the start of a non-ASCII sequence.
-constexpr bool has_special_byte(std::uint64_t word) {
-  const auto has_zero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
-  const std::uint64_t quote = has_zero(word ^ (ONES * '"'));
-  const std::uint64_t backslash = has_zero(word ^ (ONES * '\\'));
-  const std::uint64_t control = (word - ONES * 0x20) & ~word & HIGHS;
-  return (quote | backslash | control | (word & HIGHS)) != 0;
-}
-
 constexpr bool is_plain_string_byte(unsigned char c) {
   return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
 }
 
-// The index of the first byte at or after from that is not plain ASCII string content.
+// The index of the first byte at or after from that is not plain ASCII string content: a
+// quote, a backslash, a control character or the lead byte of a non-ASCII sequence. Strings
+// are most of a tracker answer, so this looks at 16 (or 8) bytes per step.
 std::size_t skip_plain(std::string_view text, std::size_t from) {
   const char* data = text.data();
   const std::size_t size = text.size();
   std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (i + 16 <= size) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    // As signed bytes, both the control characters and every byte >= 0x80 are below ' '.
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+                     _mm_cmplt_epi8(chunk, space));
+    const int mask = _mm_movemask_epi8(special);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    i += 16;
+  }
+#else
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+  constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+  const auto zero_bytes = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
   while (i + 8 <= size) {
     std::uint64_t word;
     std::memcpy(&word, data + i, 8);
-    if (has_special_byte(word)) break;
+    // Exact for the lowest flagged byte, which is all that is used.
+    const std::uint64_t special = zero_bytes(word ^ (ONES * '"')) |
+                                  zero_bytes(word ^ (ONES * '\\')) |
+                                  ((word - ONES * 0x20) & ~word & HIGHS) | (word & HIGHS);
+    if (special != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return i + static_cast<std::size_t>(std::countr_zero(special) / 8);
+      }
+      break;
+    }
     i += 8;
   }
+#endif
   while (i < size && is_plain_string_byte(static_cast<unsigned char>(data[i]))) ++i;
   return i;
 }
@@ -53,9 +75,6 @@ constexpr int hex_value(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-// The number of digits of the largest finite double, 1.8e308, written without an exponent.
-constexpr std::size_t MAX_FINITE_DIGITS = 309;
 
 constexpr bool is_high_surrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 constexpr bool is_low_surrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -296,17 +315,10 @@ Result<void> Reader::skip_scalar(Kind kind) {
     }
     case Kind::String: ++index_; return scan_string(nullptr);
     default: {
-      // A skipped number is refused exactly when reading it would be. Only an exponent or as
-      // many digits as DBL_MAX has can take it out of a double's range, so the conversion is
-      // left out for every other number.
-      const std::size_t start = index_;
-      auto integer = scan_number();
-      if (!integer) return std::unexpected(std::move(integer).error());
-      const std::string_view written = text_.substr(start, index_ - start);
-      if (written.size() >= MAX_FINITE_DIGITS || written.find_first_of("eE") != written.npos) {
-        auto number = convert_number(start, *integer);
-        if (!number) return std::unexpected(std::move(number).error());
-      }
+      // A skipped number only has to be well-formed: its value is never looked at, so one too
+      // large for a double (1e400) is passed over like any other.
+      auto scanned = scan_number();
+      if (!scanned) return std::unexpected(std::move(scanned).error());
       return {};
     }
   }

@@ -193,33 +193,24 @@ TEST(ReaderSyntax, CursorWalkReportsTheSameErrors) {
 TEST(ReaderSyntax, SkippingReportsTheSameErrors) {
   for (const auto& c : SYNTAX_CASES) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    if (c.message == std::string_view("number out of range")) continue;  // skips take any size
     auto skipped = test_support::skip_text(c.text);
     ASSERT_FALSE(skipped.has_value());
     expect_error(skipped.error(), c);
   }
 }
 
-TEST(ReaderSyntax, SkippingChecksTheRangeOfNumbersLikeReading) {
-  std::string below_max = "1";
-  below_max.append(308, '0');  // 1e308: 309 digits, finite
+// A skipped value only has to be well-formed JSON: a number too large for a double fails when
+// it is read, but an unknown member holding one is passed over.
+TEST(ReaderSyntax, SkippingTakesNumbersTooLargeForADouble) {
   std::string above_max(309, '9');
-  const std::string texts[] = {std::string(308, '9'),
-                               below_max,
-                               above_max,
-                               "-" + above_max,
-                               "[1e308, -1e-400, 0.5e309]",
-                               "17976931348623157e292",
+  const std::string texts[] = {above_max, "-" + above_max, "1e400", "[1e308, -1e-400, 0.5e309]",
                                "17976931348623159e292"};
   for (const auto& text : texts) {
     SCOPED_TRACE(text.substr(0, 24));
-    auto tree = parse(text);
-    auto skipped = test_support::skip_text(text);
-    ASSERT_EQ(skipped.has_value(), tree.has_value());
-    if (!tree) {
-      EXPECT_EQ(skipped.error().to_string(), tree.error().to_string());
-    }
+    EXPECT_TRUE(test_support::skip_text(text).has_value());
   }
-  auto huge = test_support::skip_text(above_max);
+  auto huge = parse(above_max);
   ASSERT_FALSE(huge.has_value());
   EXPECT_EQ(huge.error().to_string(), "number out of range at line 1 column 309");
 }

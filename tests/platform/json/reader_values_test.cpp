@@ -131,7 +131,7 @@ TEST(ReaderStrings, EscapesAndUtf8AreDecoded) {
   }
 }
 
-// The scan looks at eight bytes at a time; put every kind of special byte at every offset of a
+// The scan looks at 16 (or 8) bytes at a time; put every kind of special byte at every offset of a
 // long string so that each lane and the tail loop are exercised.
 TEST(ReaderStrings, SpecialBytesAtEveryOffset) {
   const std::string_view specials[] = {"\\n", "\\\"", "\xC3\xA9", "\xE2\x82\xAC"};
