@@ -4,6 +4,13 @@
 
 namespace tessaly::model {
 
+namespace {
+
+// The member that holds a work item's duration; write_work_duration writes it too.
+constexpr std::string_view DURATION_KEY = "duration";
+
+}  // namespace
+
 template <>
 struct detail::RecordTable<WorkDuration> {
   static constexpr std::string_view NAME = "struct WorkDuration";
@@ -18,7 +25,7 @@ struct detail::RecordTable<WorkItem> {
   static constexpr std::string_view NAME = "struct WorkItem";
   static constexpr auto FIELDS = std::tuple{
       field("date", &WorkItem::date, Missing::Default, Null::Fails),
-      field("duration", &WorkItem::duration, Missing::Default, Null::Fails),
+      field(DURATION_KEY, &WorkItem::duration, Missing::Default, Null::Fails),
       field("author", &WorkItem::author, Missing::Default, Null::Fails),
       field("text", &WorkItem::text, Missing::Default, Null::Fails),
   };
@@ -30,7 +37,7 @@ struct detail::RecordTable<WorkItemFull> {
   static constexpr auto FIELDS = std::tuple{
       field("id", &WorkItemFull::id, Missing::Default, Null::Fails),
       field("date", &WorkItemFull::date, Missing::Default, Null::Fails),
-      field("duration", &WorkItemFull::duration, Missing::Default, Null::Fails),
+      field(DURATION_KEY, &WorkItemFull::duration, Missing::Default, Null::Fails),
       field("author", &WorkItemFull::author, Missing::Default, Null::Fails),
       field("text", &WorkItemFull::text, Missing::Default, Null::Fails),
   };
@@ -53,6 +60,7 @@ plv::json::Result<std::vector<WorkItemFull>> read_work_item_full_list(plv::json:
 }
 
 void write_work_duration(plv::json::Writer& writer, const WorkDuration& duration) {
+  writer.key(DURATION_KEY);
   Codec<WorkDuration>::write(writer, duration);
 }
 

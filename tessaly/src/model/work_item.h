@@ -55,7 +55,8 @@ extern template struct Codec<WorkItemFull>;
 [[nodiscard]] plv::json::Result<std::vector<WorkItemFull>> read_work_item_full_list(
     plv::json::Reader& reader);
 
-// The duration's object {minutes, presentation}; its "duration" key is the caller's.
+// The duration as a whole member (its key, then its object of minutes and presentation) of an
+// object the caller has opened, as the work-item writers write it.
 void write_work_duration(plv::json::Writer& writer, const WorkDuration& duration);
 void write_work_item_list(plv::json::Writer& writer, const std::vector<WorkItem>& items);
 void write_work_item_full_list(plv::json::Writer& writer, const std::vector<WorkItemFull>& items);

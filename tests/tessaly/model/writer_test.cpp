@@ -192,10 +192,18 @@ TEST(WriteWorkItem, WritesTheDurationObject) {
   },
   "text": "review"
 })");
+  // On its own, the duration writer gives the member as a whole, key included.
   std::string text;
   plv::json::Writer writer(text);
+  writer.begin_object();
   write_work_duration(writer, item.duration);
-  EXPECT_EQ(text, "{\n  \"minutes\": 90,\n  \"presentation\": \"1h 30m\"\n}");
+  writer.end_object();
+  EXPECT_EQ(text, R"({
+  "duration": {
+    "minutes": 90,
+    "presentation": "1h 30m"
+  }
+})");
 }
 
 TEST(WriteActivity, WritesAddedAndRemovedBackWithTheirKeyOrder) {

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+#include <asio/steady_timer.hpp>
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/mcp/input_reader.h"
+#include "platform/mcp/message.h"
+#include "platform/mcp/output.h"
+#include "platform/mcp/request.h"
+
+namespace plv::mcp {
+
+struct ServiceOptions {
+  int input_fd = 0;
+  int output_fd = 1;
+  // How long responses of running requests are still awaited once the input has ended, and
+  // once the service has been cancelled.
+  std::chrono::steady_clock::duration drain_time = std::chrono::seconds(5);
+  std::chrono::steady_clock::duration cancelled_drain_time = std::chrono::seconds(2);
+  // A longer input line is answered with the parse error without being kept.
+  std::size_t max_line_bytes = std::size_t{64} << 20;
+};
+
+// The MCP service on a line-framed input and output: it reads messages in order, answers what
+// the protocol itself answers (the parse error, ping before initialize), runs every other
+// request in a task of its own through the handler and writes each response as its task
+// completes.
+//
+// handshake() and serve() must be awaited, one after the other, by a coroutine whose executor
+// is `strand` (a strand): the service keeps its bookkeeping there without locks. Request tasks
+// run on `pool`. Make it with std::make_shared: running tasks hold a share of it.
+class Service : public std::enable_shared_from_this<Service> {
+ public:
+  Service(asio::any_io_executor strand, asio::any_io_executor pool, Handler handler,
+          ServiceOptions options);
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // Starts reading and completes once initialize has been answered: requests before it are
+  // served as usual, a ping is answered by the layer. Fails with "connection closed: initialize
+  // request" when the input ends first.
+  [[nodiscard]] asio::awaitable<std::expected<void, std::string>> handshake();
+
+  // Serves until the input ends (or cancel() is called), then waits for the responses of running
+  // requests for at most the drain time. Stops at once when the awaiting operation is cancelled.
+  [[nodiscard]] asio::awaitable<void> serve();
+
+  // Stops reading; serve() then drains for the shorter time. Safe from any thread.
+  void cancel();
+
+  // Drops every response not written yet, for an end that does not wait for running requests.
+  void abandon() { output_->close(); }
+
+  [[nodiscard]] const Peer& peer() const { return *peer_; }
+
+ private:
+  struct Running {
+    std::string key;
+    std::shared_ptr<std::atomic<bool>> cancelled;
+  };
+
+  [[nodiscard]] asio::awaitable<std::optional<InputItem>> next_item();
+  // Handles one input item; false when the input has ended.
+  [[nodiscard]] asio::awaitable<bool> take(InputItem item);
+  [[nodiscard]] asio::awaitable<void> handle_line(std::string line);
+  [[nodiscard]] asio::awaitable<void> answer_initialize(Message message);
+  void handle_notification(const Message& message);
+  void start_task(Message message);
+  void task_finished(std::uint64_t task);
+  [[nodiscard]] asio::awaitable<void> drain(std::chrono::steady_clock::duration limit);
+
+  asio::any_io_executor strand_;
+  asio::any_io_executor pool_;
+  std::shared_ptr<const Handler> handler_;
+  ServiceOptions options_;
+  std::shared_ptr<Output> output_;
+  std::shared_ptr<Peer> peer_;
+  std::shared_ptr<InputChannel> input_;
+  std::optional<InputReader> reader_;
+  asio::steady_timer drain_timer_;
+
+  // Strand-only state.
+  std::unordered_map<std::uint64_t, Running> running_;
+  std::uint64_t next_task_ = 0;
+  bool initialized_ = false;
+  bool input_ended_ = false;
+  bool cancelled_ = false;
+  bool draining_ = false;
+};
+
+}  // namespace plv::mcp

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/mcp/envelope.h"
+#include "platform/mcp/request.h"
+#include "src/server/tool_catalogue.h"
+#include "src/server/tracker_server.h"
+
+namespace plovane {
+
+// A copy of the description of the tool registered under exactly this name.
+[[nodiscard]] std::optional<ToolDescription> find_tool(const TrackerServer& server,
+                                                       std::string_view name);
+
+// Answers one client request: the fixed answers of the server (initialize, ping, the empty
+// lists, tools/list), tools/call through the catalogue, and -32601 with the method's name for
+// every other method.
+//
+// A request the server cannot read as its method says (tools/call without params, without a
+// string "name", or with "arguments" or "task" of the wrong kind) is answered as a request of a
+// method the server does not know: -32601 with the method's name. The other methods do not
+// depend on their params and are answered whatever params they carry.
+[[nodiscard]] asio::awaitable<plv::mcp::Outcome> dispatch_request(
+    std::shared_ptr<const TrackerServer> server, plv::mcp::Request request,
+    plv::mcp::RequestContext context);
+
+// The protocol layer's handler for this server.
+[[nodiscard]] plv::mcp::Handler request_handler(std::shared_ptr<const TrackerServer> server);
+
+}  // namespace plovane

@@ -1,0 +1,84 @@
+#include "src/server/run_server.h"
+
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/signal_set.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <csignal>
+#include <memory>
+#include <utility>
+
+#include "platform/mcp/service.h"
+#include "src/server/dispatch.h"
+#include "src/server/environment.h"
+#include "src/server/logging_setup.h"
+#include "src/server/tool_catalogue.h"
+#include "src/server/tracker_server.h"
+#include "src/server/tracker_settings.h"
+#include "src/server/transport.h"
+#include "tessaly/src/client/tracker_client.h"
+
+namespace plovane {
+
+asio::awaitable<void> wait_for_shutdown() {
+  auto executor = co_await asio::this_coro::executor;
+  asio::signal_set signals(executor);
+  asio::error_code error;
+  signals.add(SIGINT, error);
+  if (error) co_return;
+  // Without a SIGTERM listener, SIGINT alone ends the wait.
+  signals.add(SIGTERM, error);
+  auto [waited, number] =
+      co_await signals.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+  (void)waited;
+  (void)number;
+}
+
+asio::awaitable<std::expected<void, StartupError>> run_server(std::vector<std::string> arguments,
+                                                              asio::any_io_executor pool) {
+  using namespace asio::experimental::awaitable_operators;
+  const VariableLookup environment = process_environment();
+  install_logging(environment);
+
+  auto transport = select_transport(arguments, environment);
+  if (!transport) co_return std::unexpected(std::move(transport).error());
+  if (*transport == Transport::Http) {
+    auto refused = co_await http_transport_error();
+    co_return std::unexpected(std::move(refused));
+  }
+
+  auto settings = read_tracker_settings(environment);
+  if (!settings) co_return std::unexpected(std::move(settings).error());
+  log_starting(settings->base_url);
+
+  auto client = tessaly::client::TrackerClient::create(std::move(settings->base_url),
+                                                       std::move(settings->token));
+  auto server = std::make_shared<const TrackerServer>(
+      TrackerServer{.client = std::move(client), .catalogue = build_tool_catalogue()});
+
+  auto strand = co_await asio::this_coro::executor;
+  auto service = std::make_shared<plv::mcp::Service>(
+      strand, std::move(pool), request_handler(server), plv::mcp::ServiceOptions{});
+  auto handshake = co_await service->handshake();
+  if (!handshake) {
+    // Requests that arrived before the input ended get no response: the process ends now.
+    service->abandon();
+    co_return std::unexpected(StartupError{.message = std::move(handshake).error(), .causes = {}});
+  }
+
+  // Signals are listened for only from here on: before, they keep their default action.
+  // Formed before they are awaited: g++ 12 mishandles by-value temporaries of a co_await operand.
+  auto serving = service->serve();
+  auto shutdown = wait_for_shutdown();
+  auto first_to_end = std::move(serving) || std::move(shutdown);
+  auto ended = co_await std::move(first_to_end);
+  if (ended.index() == 1) {
+    log_shutdown();
+    // Requests still running get no response.
+    service->abandon();
+  }
+  co_return std::expected<void, StartupError>{};
+}
+
+}  // namespace plovane

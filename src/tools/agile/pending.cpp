@@ -1,0 +1,22 @@
+#include "src/tools/agile/tools.h"
+#include "src/tools/unbuilt_body.h"
+
+// Tools listed in the catalogue whose bodies are not built yet: their arguments are read and
+// checked as usual, then the call fails plainly.
+namespace plovane::tools {
+
+asio::awaitable<ToolText> run_list_boards(const tessaly::client::TrackerClient& /*client*/) {
+  return unbuilt_body();
+}
+
+asio::awaitable<ToolText> run_list_sprints(ListSprintsArgs /*args*/,
+                                           const tessaly::client::TrackerClient& /*client*/) {
+  return unbuilt_body();
+}
+
+asio::awaitable<ToolText> run_set_issue_sprint(SetSprintArgs /*args*/,
+                                               const tessaly::client::TrackerClient& /*client*/) {
+  return unbuilt_body();
+}
+
+}  // namespace plovane::tools

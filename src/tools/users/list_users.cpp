@@ -1,0 +1,22 @@
+#include "src/tools/users/tools.h"
+#include "tessaly/src/api/users.h"
+
+namespace plovane::tools {
+
+namespace {
+
+// Without a `top` the tool asks for this many; the operation itself has no default.
+constexpr std::uint32_t DEFAULT_TOP = 100;
+
+}  // namespace
+
+asio::awaitable<ToolText> run_list_users(ListUsersArgs args,
+                                         const tessaly::client::TrackerClient& client) {
+  std::optional<std::string_view> query;
+  if (args.query) query = *args.query;
+  auto users = co_await tessaly::api::fetch_users(client, query, args.top.value_or(DEFAULT_TOP));
+  if (!users) co_return std::unexpected(tool_failure(users.error()));
+  co_return to_pretty_json(*users);
+}
+
+}  // namespace plovane::tools

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <asio/awaitable.hpp>
+
+#include "src/server/render.h"
+#include "src/tools/work_items/arguments.h"
+#include "tessaly/src/client/tracker_client.h"
+
+namespace plovane::tools {
+
+// The bodies of the work-item tools: each makes its tracker requests one after another and yields
+// the result text, or -32603 with the error's text.
+[[nodiscard]] asio::awaitable<ToolText> run_list_work_items(
+    ListWorkItemsArgs args, const tessaly::client::TrackerClient& client);
+[[nodiscard]] asio::awaitable<ToolText> run_add_work_item(
+    AddWorkItemArgs args, const tessaly::client::TrackerClient& client);
+[[nodiscard]] asio::awaitable<ToolText> run_delete_work_item(
+    DeleteWorkItemArgs args, const tessaly::client::TrackerClient& client);
+
+}  // namespace plovane::tools

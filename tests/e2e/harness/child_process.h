@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e/harness/line_reader.h"
+
+namespace plv::e2e {
+
+struct ExitStatus {
+  bool exited = false;  // false: ended by a signal
+  int code = 0;         // the exit status, when exited
+  int signal = 0;       // the signal, otherwise
+
+  friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+};
+
+[[nodiscard]] inline ExitStatus exited_with(int code) { return {.exited = true, .code = code}; }
+[[nodiscard]] inline ExitStatus killed_by(int signal) {
+  return {.exited = false, .signal = signal};
+}
+
+// A program started with its standard input, output and error on pipes. Every wait on it is
+// bounded by its caller. A child still running when this ends is killed and reaped.
+class ChildProcess {
+ public:
+  // `environment` is the whole environment, "NAME=value" each; nothing is inherited.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  [[nodiscard]] bool started() const { return pid_ > 0; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
+
+  // False when the child no longer reads its input.
+  bool write(std::string_view bytes);
+  bool send_line(std::string_view line);
+  void close_input();
+
+  [[nodiscard]] LineReader& out() { return out_; }
+  [[nodiscard]] LineReader& err() { return err_; }
+
+  void send_signal(int number);
+  // The exit status once the child has ended; nothing when it still runs after the bound.
+  [[nodiscard]] std::optional<ExitStatus> wait(std::chrono::milliseconds bound);
+
+ private:
+  pid_t pid_ = -1;
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  LineReader out_{-1};
+  LineReader err_{-1};
+  std::optional<ExitStatus> status_;
+};
+
+}  // namespace plv::e2e

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace plv::e2e {
+
+// Reads lines from a file descriptor (the read end of a pipe) with a bound on every wait.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  // The next line without its "\n"; nothing when the bound passes first or the stream ends.
+  [[nodiscard]] std::optional<std::string> read_line(std::chrono::milliseconds bound);
+  // Everything up to the end of the stream (what came before the bound passed, otherwise).
+  [[nodiscard]] std::string read_to_end(std::chrono::milliseconds bound);
+  [[nodiscard]] bool at_end() const { return ended_; }
+
+ private:
+  // Waits for and takes in one chunk; false when nothing came within the time left.
+  bool fill(std::chrono::steady_clock::time_point deadline);
+
+  int fd_;
+  std::string buffer_;
+  bool ended_ = false;
+};
+
+}  // namespace plv::e2e

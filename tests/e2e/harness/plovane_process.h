@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness/child_process.h"
+
+namespace plv::e2e {
+
+// A generous bound for anything the server should do at once; only reached when it fails.
+inline constexpr std::chrono::milliseconds PROMPTLY{10000};
+
+// How to start the built server. The environment holds exactly `environment`: by default a
+// base URL where nothing listens (nothing is requested until a tool is called), a token and
+// NO_COLOR, so that log lines compare as plain text.
+struct Launch {
+  std::vector<std::string> arguments;
+  std::map<std::string, std::string> environment = {
+      {"YOUTRACK_BASE_URL", "http://127.0.0.1:1"},
+      {"YOUTRACK_TOKEN", "e2e-token"},
+      {"NO_COLOR", "1"},
+  };
+
+  Launch& with(const std::string& name, std::string value) {
+    environment[name] = std::move(value);
+    return *this;
+  }
+  Launch& without(const std::string& name) {
+    environment.erase(name);
+    return *this;
+  }
+};
+
+// The path of the server binary under test.
+[[nodiscard]] std::string plovane_binary();
+
+[[nodiscard]] std::unique_ptr<ChildProcess> start_plovane(const Launch& launch = {});
+
+// The initialize request line with the given id and protocol version.
+[[nodiscard]] std::string initialize_request(int id = 1,
+                                             const std::string& protocol_version = "2025-11-25");
+
+// The exact response line to initialize.
+[[nodiscard]] std::string initialize_response(const std::string& id = "1");
+
+// Sends initialize and reads its response; says whether the response was the expected one.
+[[nodiscard]] bool complete_handshake(ChildProcess& server);
+
+}  // namespace plv::e2e

@@ -1,0 +1,269 @@
+// Start-up and shutdown of the built server: configuration errors, the start event, the log
+// filter and colours, signals and the end of input.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness/plovane_process.h"
+
+namespace plv::e2e {
+namespace {
+
+constexpr const char* TIMESTAMP = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)";
+
+// The start event without colours, for a base URL given as a regular expression.
+std::string start_line_pattern(const std::string& instance = R"(http://127\.0\.0\.1:1)") {
+  return std::string(TIMESTAMP) + "  INFO plovane: starting plovane on stdio instance=" + instance +
+         "\n";
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::pair<std::string, const char*>> environment;  // null value: unset
+  const char* report;                                            // all of standard error
+};
+
+const FailureCase FAILURE_CASES[] = {
+    {"transport option without value",
+     {"--transport"},
+     {{"PLV_TRANSPORT", "stdio"}},
+     "Error: `--transport` requires a value (`stdio` or `http`)\n"},
+    {"only the first option counts",
+     {"--transport=ftp", "--transport", "stdio"},
+     {},
+     "Error: unknown transport ftp; expected `stdio` or `http`\n"},
+    {"empty option value",
+     {"--transport="},
+     {},
+     "Error: unknown transport ; expected `stdio` or `http`\n"},
+    {"http on the command line before any tracker setting",
+     {"--transport", "http"},
+     {{"YOUTRACK_BASE_URL", nullptr}, {"YOUTRACK_TOKEN", nullptr}},
+     "Error: the `http` transport is not yet implemented (tracked in PLV-6); run with "
+     "`--transport stdio` (the default)\n"},
+    {"http from the environment, trimmed and lower-cased",
+     {},
+     {{"PLV_TRANSPORT", " HTTP "}, {"YOUTRACK_BASE_URL", nullptr}, {"YOUTRACK_TOKEN", nullptr}},
+     "Error: the `http` transport is not yet implemented (tracked in PLV-6); run with "
+     "`--transport stdio` (the default)\n"},
+    {"transport variable not UTF-8",
+     {},
+     {{"PLV_TRANSPORT", "std\xFFio"}},
+     "Error: reading PLV_TRANSPORT\n\nCaused by:\n    environment variable was not valid "
+     "unicode: \"std\\xFFio\"\n"},
+    {"base URL unset",
+     {},
+     {{"YOUTRACK_BASE_URL", nullptr}},
+     "Error: YOUTRACK_BASE_URL environment variable is required\n\nCaused by:\n    environment "
+     "variable not found\n"},
+    {"base URL not UTF-8",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://\xC3(x'"}},
+     "Error: YOUTRACK_BASE_URL environment variable is required\n\nCaused by:\n    environment "
+     "variable was not valid unicode: \"http://\\xC3(x\\'\"\n"},
+    {"base URL empty",
+     {},
+     {{"YOUTRACK_BASE_URL", ""}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: \n\nCaused by:\n    relative URL without a "
+     "base\n"},
+    {"base URL without a scheme, token missing too",
+     {},
+     {{"YOUTRACK_BASE_URL", "tracker.example/youtrack"}, {"YOUTRACK_TOKEN", nullptr}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: tracker.example/youtrack\n\nCaused by:\n    "
+     "relative URL without a base\n"},
+    {"base URL with a bad port",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://tracker.example:99999/"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: http://tracker.example:99999/\n\nCaused "
+     "by:\n    invalid port number\n"},
+    {"token unset",
+     {},
+     {{"YOUTRACK_TOKEN", nullptr}},
+     "Error: YOUTRACK_TOKEN environment variable is required\n\nCaused by:\n    environment "
+     "variable not found\n"},
+    {"token not UTF-8",
+     {},
+     {{"YOUTRACK_TOKEN", "perm:\xFE"}},
+     "Error: YOUTRACK_TOKEN environment variable is required\n\nCaused by:\n    environment "
+     "variable was not valid unicode: \"perm:\\xFE\"\n"},
+};
+
+TEST(Startup, ConfigurationErrorsAreReportedWithStatusOne) {
+  for (const auto& c : FAILURE_CASES) {
+    SCOPED_TRACE(c.name);
+    Launch launch{.arguments = c.arguments};
+    for (const auto& [name, value] : c.environment) {
+      if (value == nullptr) {
+        launch.without(name);
+      } else {
+        launch.with(name, value);
+      }
+    }
+    auto server = start_plovane(launch);
+    ASSERT_TRUE(server->started());
+    EXPECT_EQ(server->err().read_to_end(PROMPTLY), c.report);
+    EXPECT_EQ(server->wait(PROMPTLY), exited_with(1));
+    // Start-up errors come before standard input is read or anything is answered.
+    EXPECT_EQ(server->out().read_to_end(PROMPTLY), "");
+  }
+}
+
+TEST(Startup, InputClosedBeforeInitializeFailsTheHandshake) {
+  auto server = start_plovane(Launch{}.with("PLV_LOG", ""));
+  server->close_input();
+  EXPECT_EQ(server->err().read_to_end(PROMPTLY), "Error: connection closed: initialize request\n");
+  EXPECT_EQ(server->wait(PROMPTLY), exited_with(1));
+}
+
+struct AcceptedCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
+const AcceptedCase ACCEPTED_CASES[] = {
+    {"option and value", {"--transport", "stdio"}, {}},
+    {"option joined to its value", {"--transport=stdio"}, {}},
+    {"blanks and capitals", {"--transport=  STDIO "}, {}},
+    {"capitalised value", {"--transport", "Stdio"}, {}},
+    {"other arguments are ignored", {"-t", "http", "--transport-mode=x", "serve"}, {}},
+    {"the option wins over the variable, which is not read",
+     {"--transport", "stdio"},
+     {{"PLV_TRANSPORT", "\xFF"}}},
+    {"variable with a tab", {}, {{"PLV_TRANSPORT", "\tstdio\n"}}},
+    {"any scheme passes", {}, {{"YOUTRACK_BASE_URL", "ftp://files.example/"}}},
+    {"an empty token", {}, {{"YOUTRACK_TOKEN", ""}}},
+};
+
+TEST(Startup, AcceptedConfigurationsServe) {
+  for (const auto& c : ACCEPTED_CASES) {
+    SCOPED_TRACE(c.name);
+    Launch launch{.arguments = c.arguments};
+    for (const auto& [name, value] : c.environment) launch.with(name, value);
+    launch.with("PLV_LOG", "");
+    auto server = start_plovane(launch);
+    EXPECT_TRUE(complete_handshake(*server));
+    server->close_input();
+    EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+    EXPECT_EQ(server->err().read_to_end(PROMPTLY), "");
+  }
+}
+
+TEST(Startup, LogsTheStartEventWithTheBaseUrlAsGiven) {
+  auto server = start_plovane(Launch{}.with("YOUTRACK_BASE_URL", "http://127.0.0.1:1///"));
+  ASSERT_TRUE(complete_handshake(*server));
+  server->close_input();
+  EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+  const std::string log = server->err().read_to_end(PROMPTLY);
+  EXPECT_TRUE(std::regex_match(log, std::regex(start_line_pattern(R"(http://127\.0\.0\.1:1///)"))))
+      << log;
+}
+
+struct FilterCase {
+  const char* name;
+  const char* value;  // null: unset
+  bool start_line;
+};
+
+const FilterCase FILTER_CASES[] = {
+    {"unset: the default", nullptr, true},
+    {"empty: no event at all", "", false},
+    {"an invalid directive: the default", "tessaly=debug,loud", true},
+    {"a valid filter that leaves the server out", "tessaly=debug", false},
+    {"a bare level", "warn", false},
+    {"the server's target", "plovane=debug", true},
+    {"not UTF-8: the default", "\xFF", true},
+};
+
+TEST(Startup, TheLogFilterDecidesOnTheStartEvent) {
+  for (const auto& c : FILTER_CASES) {
+    SCOPED_TRACE(c.name);
+    Launch launch;
+    if (c.value != nullptr) launch.with("PLV_LOG", c.value);
+    auto server = start_plovane(launch);
+    ASSERT_TRUE(complete_handshake(*server));
+    server->close_input();
+    EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+    const std::string log = server->err().read_to_end(PROMPTLY);
+    if (c.start_line) {
+      EXPECT_TRUE(std::regex_match(log, std::regex(start_line_pattern()))) << log;
+    } else {
+      EXPECT_EQ(log, "");
+    }
+  }
+}
+
+TEST(Startup, ColoursUnlessNoColorHoldsText) {
+  const std::regex coloured(
+      "\x1b\\[2m\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}Z\x1b\\[0m \x1b\\[32m "
+      "INFO\x1b\\[0m \x1b\\[2mplovane\x1b\\[0m\x1b\\[2m:\x1b\\[0m starting plovane on stdio "
+      "\x1b\\[3minstance\x1b\\[0m\x1b\\[2m=\x1b\\[0mhttp://127\\.0\\.0\\.1:1\n");
+  struct ColourCase {
+    const char* name;
+    const char* no_color;  // null: unset
+    bool colours;
+  };
+  const ColourCase cases[] = {{"unset", nullptr, true},
+                              {"empty", "", true},
+                              {"one", "1", false},
+                              {"any text", "no", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch;
+    launch.without("NO_COLOR");
+    if (c.no_color != nullptr) launch.with("NO_COLOR", c.no_color);
+    auto server = start_plovane(launch);
+    ASSERT_TRUE(complete_handshake(*server));
+    server->close_input();
+    EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+    const std::string log = server->err().read_to_end(PROMPTLY);
+    if (c.colours) {
+      EXPECT_TRUE(std::regex_match(log, coloured)) << log;
+    } else {
+      EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+      EXPECT_TRUE(std::regex_match(log, std::regex(start_line_pattern()))) << log;
+    }
+  }
+}
+
+TEST(Startup, ASignalWhileServingLogsTheShutdownAndExitsWithZero) {
+  for (const int number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(number);
+    auto server = start_plovane();
+    ASSERT_TRUE(complete_handshake(*server));
+    // A ping answered proves the service is past the handshake and listening for signals.
+    server->send_line(R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+    ASSERT_EQ(server->out().read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+    server->send_signal(number);
+    EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+    const std::string log = server->err().read_to_end(PROMPTLY);
+    const std::regex shutdown(start_line_pattern() + TIMESTAMP +
+                              "  INFO plovane: received shutdown signal, exiting\n");
+    EXPECT_TRUE(std::regex_match(log, shutdown)) << log;
+    EXPECT_EQ(server->out().read_to_end(PROMPTLY), "");
+  }
+}
+
+TEST(Startup, ASignalBeforeTheHandshakeKeepsItsDefaultAction) {
+  auto server = start_plovane(Launch{}.with("PLV_LOG", ""));
+  server->send_signal(SIGTERM);
+  EXPECT_EQ(server->wait(PROMPTLY), killed_by(SIGTERM));
+}
+
+TEST(Startup, EndOfInputExitsWithZero) {
+  auto server = start_plovane();
+  ASSERT_TRUE(complete_handshake(*server));
+  server->send_line(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+  server->close_input();
+  EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+  EXPECT_EQ(server->out().read_to_end(PROMPTLY), "");
+  EXPECT_TRUE(
+      std::regex_match(server->err().read_to_end(PROMPTLY), std::regex(start_line_pattern())));
+}
+
+}  // namespace
+}  // namespace plv::e2e

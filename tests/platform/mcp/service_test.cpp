@@ -1,0 +1,314 @@
+// The service over real pipes, with a handler of the test's own: handshake, concurrency,
+// completion order, cancellation, the drain at the end of input and robustness of the input.
+#include "platform/mcp/service.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_future.hpp>
+#include <atomic>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "platform/log/write_all.h"
+#include "tests/e2e/harness/line_reader.h"
+
+namespace plv::mcp {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr std::chrono::milliseconds PROMPTLY{10000};
+
+std::uint64_t number_param(const Request& request, const char* name, std::uint64_t fallback) {
+  if (!request.params || !request.params->is_object()) return fallback;
+  const json::Value* value = request.params->as_object().find(name);
+  return value != nullptr && value->kind() == json::Kind::Unsigned ? value->as_unsigned()
+                                                                   : fallback;
+}
+
+json::Value object_with(const char* key, json::Value value) {
+  json::Object object;
+  object.append(key, std::move(value));
+  return json::Value(std::move(object));
+}
+
+// Requests of the "gather" method running at once.
+std::atomic<int> gathered{0};
+
+// The test's handler. Every wait in it is bounded.
+asio::awaitable<Outcome> test_handler(Request request, RequestContext context) {
+  auto executor = co_await asio::this_coro::executor;
+  if (request.method == "initialize") {
+    if (number_param(request, "refuse", 0) == 1) {
+      co_return std::unexpected(ProtocolError{.code = -32603, .message = "refused"});
+    }
+    context.peer->record_info(request.params.value_or(json::Value()));
+    co_return object_with("initialized", json::Value(true));
+  }
+  if (request.method == "ping") co_return object_with("from", json::Value("handler"));
+  if (request.method == "echo") co_return request.params.value_or(json::Value());
+  if (request.method == "sleep") {
+    asio::steady_timer timer(executor, std::chrono::milliseconds(number_param(request, "ms", 0)));
+    auto [error] = co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+    (void)error;
+    co_return object_with("slept", json::Value(number_param(request, "ms", 0)));
+  }
+  if (request.method == "wait_cancel") {
+    // Polls the flag, as a handler that wanted to watch it would.
+    const auto rounds = number_param(request, "ms", 5000) / 10;
+    for (std::uint64_t i = 0; i < rounds && !context.cancelled->load(); ++i) {
+      asio::steady_timer timer(executor, 10ms);
+      auto [error] = co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+      (void)error;
+    }
+    co_return object_with("cancelled", json::Value(context.cancelled->load()));
+  }
+  if (request.method == "gather") {
+    // Completes only when the expected number of gather requests run at the same time.
+    const auto expected = static_cast<int>(number_param(request, "count", 1));
+    ++gathered;
+    for (int i = 0; i < 1000 && gathered.load() < expected; ++i) {
+      asio::steady_timer timer(executor, 5ms);
+      auto [error] = co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+      (void)error;
+    }
+    co_return object_with("met", json::Value(gathered.load() >= expected));
+  }
+  co_return std::unexpected(ProtocolError{.code = -32601, .message = request.method});
+}
+
+struct SessionResult {
+  std::expected<void, std::string> handshake;
+  bool served = false;
+};
+
+asio::awaitable<SessionResult> run_session(std::shared_ptr<Service> service) {
+  auto handshake = co_await service->handshake();
+  if (!handshake) co_return SessionResult{.handshake = std::move(handshake), .served = false};
+  co_await service->serve();
+  co_return SessionResult{.handshake = {}, .served = true};
+}
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  ServiceTest() : work_(io_.get_executor()) {
+    ::signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(::pipe2(input_, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(output_, O_CLOEXEC), 0);
+    out_ = e2e::LineReader(output_[0]);
+    for (int i = 0; i < 4; ++i) threads_.emplace_back([this] { io_.run(); });
+    gathered = 0;
+  }
+
+  ~ServiceTest() override {
+    close_input();
+    if (session_.valid()) session_.wait_for(PROMPTLY);
+    service_.reset();
+    work_.reset();
+    io_.stop();
+    for (auto& thread : threads_) thread.join();
+    for (int fd : {input_[0], output_[0], output_[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
+  void start(ServiceOptions options = {}) {
+    options.input_fd = input_[0];
+    options.output_fd = output_[1];
+    auto strand = asio::make_strand(io_);
+    service_ = std::make_shared<Service>(strand, io_.get_executor(), test_handler, options);
+    session_ = asio::co_spawn(strand, run_session(service_), asio::use_future);
+  }
+
+  void send(std::string_view line) {
+    std::string framed(line);
+    framed += '\n';
+    ASSERT_TRUE(log::write_all(input_[1], framed));
+  }
+
+  void close_input() {
+    if (input_[1] >= 0) ::close(input_[1]);
+    input_[1] = -1;
+  }
+
+  void initialize() {
+    send(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})");
+    ASSERT_EQ(out_.read_line(PROMPTLY),
+              R"({"jsonrpc":"2.0","id":0,"result":{"initialized":true}})");
+  }
+
+  // The session's result once it has ended; nothing when it still runs after the bound.
+  std::optional<SessionResult> ended(std::chrono::milliseconds bound = PROMPTLY) {
+    if (session_.wait_for(bound) != std::future_status::ready) return std::nullopt;
+    return session_.get();
+  }
+
+  asio::io_context io_{4};
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::vector<std::thread> threads_;
+  int input_[2] = {-1, -1};
+  int output_[2] = {-1, -1};
+  e2e::LineReader out_{-1};
+  std::shared_ptr<Service> service_;
+  std::future<SessionResult> session_;
+};
+
+TEST_F(ServiceTest, PingBeforeInitializeIsTheLayersAfterwardsTheHandlers) {
+  start();
+  send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+  EXPECT_FALSE(service_->peer().has_info());
+  initialize();
+  EXPECT_TRUE(service_->peer().has_info());
+  send(R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":2,"result":{"from":"handler"}})");
+  close_input();
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->served);
+}
+
+TEST_F(ServiceTest, EndOfInputBeforeInitializeFailsTheHandshake) {
+  start();
+  send(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+  close_input();
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  ASSERT_FALSE(result->handshake.has_value());
+  EXPECT_EQ(result->handshake.error(), "connection closed: initialize request");
+}
+
+TEST_F(ServiceTest, RequestsBeforeInitializeAreServedAndARefusedInitializeKeepsWaiting) {
+  start();
+  send(R"({"jsonrpc":"2.0","id":"e","method":"echo","params":{"k":1}})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":"e","result":{"k":1}})");
+  send(R"({"jsonrpc":"2.0","id":9,"method":"initialize","params":{"refuse":1}})");
+  EXPECT_EQ(out_.read_line(PROMPTLY),
+            R"({"jsonrpc":"2.0","id":9,"error":{"code":-32603,"message":"refused"}})");
+  // Still in the handshake: the layer answers the ping.
+  send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+  initialize();
+}
+
+TEST_F(ServiceTest, ResponsesComeAsRequestsComplete) {
+  start();
+  initialize();
+  send(R"({"jsonrpc":"2.0","id":1,"method":"sleep","params":{"ms":300}})");
+  send(R"({"jsonrpc":"2.0","id":2,"method":"echo","params":[]})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":2,"result":[]})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":1,"result":{"slept":300}})");
+}
+
+TEST_F(ServiceTest, RequestsRunAtTheSameTime) {
+  start();
+  initialize();
+  constexpr int COUNT = 6;
+  for (int i = 0; i < COUNT; ++i) {
+    send(R"({"jsonrpc":"2.0","id":)" + std::to_string(i) +
+         R"(,"method":"gather","params":{"count":6}})");
+  }
+  std::set<std::string> responses;
+  for (int i = 0; i < COUNT; ++i) {
+    auto line = out_.read_line(PROMPTLY);
+    ASSERT_TRUE(line.has_value());
+    responses.insert(*line);
+  }
+  for (int i = 0; i < COUNT; ++i) {
+    EXPECT_TRUE(responses.contains(R"({"jsonrpc":"2.0","id":)" + std::to_string(i) +
+                                   R"(,"result":{"met":true}})"));
+  }
+}
+
+TEST_F(ServiceTest, CancellationMarksTheRequestWhichStillAnswers) {
+  start();
+  initialize();
+  send(R"({"jsonrpc":"2.0","id":"c","method":"wait_cancel","params":{"ms":5000}})");
+  send(R"({"jsonrpc":"2.0","id":"1","method":"wait_cancel","params":{"ms":300}})");
+  // The number 1 is not the text "1"; an unknown id changes nothing.
+  send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})");
+  send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":"zz"}})");
+  send(
+      R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":"c","reason":"user"}})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":"c","result":{"cancelled":true}})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":"1","result":{"cancelled":false}})");
+}
+
+TEST_F(ServiceTest, EndOfInputWaitsForRunningRequests) {
+  start();
+  initialize();
+  send(R"({"jsonrpc":"2.0","id":1,"method":"sleep","params":{"ms":300}})");
+  send(R"({"jsonrpc":"2.0","id":2,"method":"sleep","params":{"ms":100}})");
+  close_input();
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":2,"result":{"slept":100}})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":1,"result":{"slept":300}})");
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->served);
+}
+
+TEST_F(ServiceTest, TheDrainEndsWhenItsTimeRunsOut) {
+  start(ServiceOptions{.drain_time = 100ms});
+  initialize();
+  send(R"({"jsonrpc":"2.0","id":1,"method":"sleep","params":{"ms":1000}})");
+  close_input();
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->served);
+  // The abandoned request's response is never written, even once it completes.
+  EXPECT_EQ(out_.read_line(2000ms), std::nullopt);
+}
+
+TEST_F(ServiceTest, CancelStopsReadingAndDrainsRunningRequests) {
+  start();
+  initialize();
+  send(R"({"jsonrpc":"2.0","id":1,"method":"sleep","params":{"ms":200}})");
+  send(R"({"jsonrpc":"2.0","id":2,"method":"echo"})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":2,"result":null})");
+  service_->cancel();
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->served);
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":1,"result":{"slept":200}})");
+}
+
+TEST_F(ServiceTest, UnreadableAndOversizedLinesGetTheParseError) {
+  start(ServiceOptions{.max_line_bytes = 100});
+  initialize();
+  const std::string parse_error =
+      R"({"jsonrpc":"2.0","error":{"code":-32700,"message":"Parse error"}})";
+  send(std::string(5000, 'x'));
+  EXPECT_EQ(out_.read_line(PROMPTLY), parse_error);
+  send(std::string("\x00\xFF\xFE{", 4));
+  EXPECT_EQ(out_.read_line(PROMPTLY), parse_error);
+  send(R"({"jsonrpc":"2.0","id":3,"result":{}})");  // a response from the peer: ignored
+  send(R"({"jsonrpc":"2.0","id":4,"method":"unknown/method"})");
+  EXPECT_EQ(out_.read_line(PROMPTLY),
+            R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"unknown/method"}})");
+}
+
+TEST_F(ServiceTest, APeerThatStopsReadingDoesNotStopTheService) {
+  start();
+  initialize();
+  ::close(output_[0]);
+  output_[0] = -1;
+  send(R"({"jsonrpc":"2.0","id":1,"method":"echo"})");
+  send(R"({"jsonrpc":"2.0","id":2,"method":"sleep","params":{"ms":50}})");
+  close_input();
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->served);
+}
+
+}  // namespace
+}  // namespace plv::mcp
