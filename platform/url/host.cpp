@@ -75,7 +75,11 @@ std::expected<std::string, Failure> parse_host(std::string_view input, bool is_o
     }
     const auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return std::unexpected(Failure::InvalidIpv6Address);
-    return "[" + serialize_ipv6(*address) + "]";
+    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "[" + std::string&&.
+    std::string host = "[";
+    host += serialize_ipv6(*address);
+    host += ']';
+    return host;
   }
   if (is_opaque) return parse_opaque_host(input);
   return parse_domain(input);
