@@ -197,20 +197,54 @@ TEST_F(ToolsEndToEnd, TrackerFailuresBecomeInternalErrors) {
                      R"(: invalid type: string \"no\", expected a boolean at line 1 column 14)"));
 }
 
-TEST_F(ToolsEndToEnd, ArgumentErrorsAndUnbuiltToolsSendNothingToTheTracker) {
-  EXPECT_EQ(ask(call_line(9, "get_user", "")),
-            error_line(9, -32602, "failed to deserialize parameters: missing field `login`"));
-  EXPECT_EQ(ask(call_line(10, "get_user", "null")),
-            error_line(10, -32602, "failed to deserialize parameters: missing field `login`"));
+TEST_F(ToolsEndToEnd, ArgumentErrorsSendNothingToTheTracker) {
+  constexpr std::string_view MISSING_ISSUE_ID =
+      "failed to deserialize parameters: missing field `issue_id`";
+  EXPECT_EQ(ask(call_line(9, "get_issue", "")), error_line(9, -32602, MISSING_ISSUE_ID));
+  EXPECT_EQ(ask(call_line(10, "get_issue", "null")), error_line(10, -32602, MISSING_ISSUE_ID));
+  EXPECT_EQ(ask(call_line(11, "get_issue", "{}")), error_line(11, -32602, MISSING_ISSUE_ID));
   EXPECT_EQ(
-      ask(call_line(11, "add_work_item", R"({"issue_id":"P-1","description":"d","minutes":"5"})")),
-      error_line(11, -32602,
+      ask(call_line(12, "add_work_item", R"({"issue_id":"P-1","description":"d","minutes":"5"})")),
+      error_line(12, -32602,
                  R"(failed to deserialize parameters: invalid type: string \"5\", expected u32)"));
-  EXPECT_EQ(ask(call_line(12, "get_issue", R"({"issue_id":5,"issue_id":"PROJ-123"})")),
-            error_line(12, -32603, "not implemented yet"));
-  EXPECT_EQ(ask(call_line(13, "list_projects", R"({"verbose":true})")),
-            error_line(13, -32603, "not implemented yet"));
+  EXPECT_EQ(ask(call_line(13, "get_user", R"({"login":"ann","login":5})")),
+            error_line(13, -32602,
+                       "failed to deserialize parameters: invalid type: integer `5`, expected a "
+                       "string"));
   EXPECT_TRUE(tracker_.take_requests().empty());
+}
+
+TEST_F(ToolsEndToEnd, ARepeatedArgumentTakesItsLastValue) {
+  const std::string ann = "/api/users/ann" + std::string(FIELDS);
+  tracker_.script("GET", ann, {answer(200, std::string(ANN_JSON))});
+  EXPECT_EQ(ask(call_line(14, "get_user", R"({"login":5,"login":"ann"})")),
+            result_line(14, ANN_IN_LINE));
+  EXPECT_EQ(targets(), std::vector<std::string>{ann});
+}
+
+// The tools that need no argument reach their bodies without any: the answer is the body's,
+// a result or the -32603 of a failure (every tracker request gets the fake's 404 here).
+TEST_F(ToolsEndToEnd, ToolsWithoutRequiredArgumentsRunWithoutArguments) {
+  constexpr std::string_view RUN_WITHOUT_ARGUMENTS[] = {
+      "search_issues", "list_link_types",  "list_projects", "list_articles",
+      "list_boards",   "get_current_user", "list_users"};
+  int id = 50;
+  for (std::string_view tool : RUN_WITHOUT_ARGUMENTS) {
+    SCOPED_TRACE(tool);
+    ++id;
+    // Alternately no "arguments" member and an object of names no tool knows.
+    const auto line = ask(call_line(id, tool, id % 2 == 0 ? "" : R"({"verbose":true})"));
+    ASSERT_TRUE(line);
+    auto response = json::parse(*line);
+    ASSERT_TRUE(response && response->is_object()) << *line;
+    const json::Object& members = response->as_object();
+    EXPECT_EQ(*members.find("id"), json::Value(id));
+    if (const json::Value* error = members.find("error")) {
+      EXPECT_EQ(*error->as_object().find("code"), json::Value(-32603)) << *line;
+    } else {
+      EXPECT_NE(members.find("result"), nullptr) << *line;
+    }
+  }
 }
 
 TEST_F(ToolsEndToEnd, TheFasterOfTwoCallsIsAnsweredFirst) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,9 @@ TEST(ToPrettyJson, LaysOutContainersWithTwoSpaces) {
       {object_of({{"ok", true}, {"text", "a\"b\\c\td\x01"}, {"plain", "\xC3\xA9/"}}),
        "{\n  \"ok\": true,\n  \"text\": \"a\\\"b\\\\c\\td\\u0001\",\n  \"plain\": "
        "\"\xC3\xA9/\"\n}"},
+      {json::Array{json::Value("\b\f\n\r\x1f\x7f"), json::Value(-3), json::Value(2.0),
+                   json::Value(0.5), json::Value(std::numeric_limits<double>::quiet_NaN())},
+       "[\n  \"\\b\\f\\n\\r\\u001f\x7f\",\n  -3,\n  2.0,\n  0.5,\n  null\n]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -11,9 +11,9 @@
 namespace plovane::tools {
 
 struct ListArticlesArgs {
-  std::optional<std::string> project_short_name;
-  std::optional<std::string> query;
-  std::optional<std::uint32_t> top;
+  std::optional<std::string> project_short_name{};
+  std::optional<std::string> query{};
+  std::optional<std::uint32_t> top{};
 
   static constexpr std::string_view TITLE = "ListArticlesArgs";
   static constexpr auto fields() {
@@ -29,7 +29,7 @@ struct ListArticlesArgs {
 
 // Shared by the tools that need nothing but the article.
 struct ArticleIdArgs {
-  std::string id;
+  std::string id{};
 
   static constexpr std::string_view TITLE = "ArticleIdArgs";
   static constexpr auto fields() {
@@ -41,10 +41,10 @@ struct ArticleIdArgs {
 };
 
 struct CreateArticleArgs {
-  std::string project_short_name;
-  std::string summary;
-  std::optional<std::string> content;
-  std::optional<std::string> parent_id;
+  std::string project_short_name{};
+  std::string summary{};
+  std::optional<std::string> content{};
+  std::optional<std::string> parent_id{};
 
   static constexpr std::string_view TITLE = "CreateArticleArgs";
   static constexpr auto fields() {
@@ -60,9 +60,9 @@ struct CreateArticleArgs {
 };
 
 struct UpdateArticleArgs {
-  std::string id;
-  std::optional<std::string> summary;
-  std::optional<std::string> content;
+  std::string id{};
+  std::optional<std::string> summary{};
+  std::optional<std::string> content{};
 
   static constexpr std::string_view TITLE = "UpdateArticleArgs";
   static constexpr auto fields() {

@@ -1,0 +1,18 @@
+#include "src/tools/issues/optional_text.h"
+#include "src/tools/issues/tools.h"
+#include "tessaly/src/api/issue_changes.h"
+
+namespace plovane::tools {
+
+asio::awaitable<ToolText> run_create_issue(CreateIssueArgs args,
+                                           const tessaly::client::TrackerClient& client) {
+  // The operation leaves an empty description out of the request, as if none were given.
+  const std::string_view description = args.description ? *args.description : std::string_view{};
+  auto issue = co_await tessaly::api::create_issue_record(
+      client, args.project_short_name, args.summary, description, issues::as_view(args.issue_type),
+      issues::as_view(args.assignee));
+  if (!issue) co_return std::unexpected(tool_failure(issue.error()));
+  co_return to_pretty_json(*issue);
+}
+
+}  // namespace plovane::tools

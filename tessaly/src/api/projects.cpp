@@ -1,0 +1,35 @@
+#include "tessaly/src/api/projects.h"
+
+#include <utility>
+
+#include "tessaly/src/client/requests.h"
+
+namespace tessaly::api {
+
+asio::awaitable<std::expected<std::vector<model::Project>, client::ClientError>> fetch_projects(
+    const client::TrackerClient& client) {
+  const std::string path = "/api/admin/projects?fields=" + std::string(PROJECT_FIELDS);
+  auto projects = co_await client::get_json<std::vector<model::Project>>(client, path);
+  if (!projects) co_return std::unexpected(client::ClientError(std::move(projects).error()));
+  co_return std::move(*projects);
+}
+
+asio::awaitable<std::expected<model::Project, client::ClientError>> find_project_by_short_name(
+    const client::TrackerClient& client, std::string_view short_name) {
+  auto projects = co_await fetch_projects(client);
+  if (!projects) co_return std::unexpected(std::move(projects).error());
+  for (model::Project& project : *projects) {
+    if (project.short_name == short_name) co_return std::move(project);
+  }
+  co_return std::unexpected(
+      client::ClientError::message("project '" + std::string(short_name) + "' not found"));
+}
+
+asio::awaitable<std::expected<std::string, client::ClientError>> resolve_project(
+    const client::TrackerClient& client, std::string_view short_name) {
+  auto project = co_await find_project_by_short_name(client, short_name);
+  if (!project) co_return std::unexpected(std::move(project).error());
+  co_return std::move(project->id);
+}
+
+}  // namespace tessaly::api

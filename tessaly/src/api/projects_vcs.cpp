@@ -1,0 +1,20 @@
+#include <utility>
+
+#include "platform/json/value.h"
+#include "tessaly/src/api/projects.h"
+#include "tessaly/src/client/requests.h"
+
+namespace tessaly::api {
+
+asio::awaitable<std::expected<std::vector<VcsProcessor>, client::ClientError>> fetch_vcs_processors(
+    const client::TrackerClient& client, std::string_view short_name) {
+  auto project = co_await find_project_by_short_name(client, short_name);
+  if (!project) co_return std::unexpected(std::move(project).error());
+  const std::string path = "/api/admin/projects/" + client::encode_path_segment(project->id) +
+                           "?fields=" + std::string(PROJECT_PLUGIN_FIELDS);
+  auto settings = co_await client::get_json<plv::json::Value>(client, path);
+  if (!settings) co_return std::unexpected(client::ClientError(std::move(settings).error()));
+  co_return vcs_processors_from(*settings);
+}
+
+}  // namespace tessaly::api

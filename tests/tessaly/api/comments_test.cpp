@@ -1,0 +1,88 @@
+#include "tessaly/src/api/comments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "tests/fixtures/fake_tracker.h"
+#include "tests/tessaly/client/tracker_test.h"
+
+namespace tessaly::api {
+namespace {
+
+using plv::fake::reply;
+
+class CommentOperations : public client::TrackerTest {
+ protected:
+  // The one request the operation made.
+  plv::fake::RecordedRequest only_request() {
+    auto requests = tracker_.take_requests();
+    if (requests.size() != 1) {
+      ADD_FAILURE() << requests.size() << " requests";
+      return {};
+    }
+    return requests[0];
+  }
+};
+
+struct PostCase {
+  std::string_view issue_id;
+  std::string_view text;
+  std::string_view target;
+  std::string_view body;
+};
+
+TEST_F(CommentOperations, PostTheTextAsGivenToTheEncodedIssue) {
+  constexpr PostCase CASES[] = {
+      {"PROJ-1", "Looks good", "/api/issues/PROJ-1/comments?fields=id,text",
+       R"({"text":"Looks good"})"},
+      {"a b/c", "  padded  ", "/api/issues/a%20b%2Fc/comments?fields=id,text",
+       R"({"text":"  padded  "})"},
+      // Neither argument is checked: the tracker decides about an empty id or text.
+      {"", "", "/api/issues//comments?fields=id,text", R"({"text":""})"},
+      {"X-9", "line\n\"quoted\" \xC3\xA9", "/api/issues/X-9/comments?fields=id,text",
+       R"({"text":"line\n\"quoted\" )"
+       "\xC3\xA9"
+       R"("})"},
+  };
+  // A created comment's answer is never read as JSON.
+  tracker_.answer_always(reply(201, "<html>created</html>"));
+  for (const PostCase& c : CASES) {
+    SCOPED_TRACE(c.target);
+    auto posted = run(post_issue_comment(*client_, c.issue_id, c.text));
+    EXPECT_TRUE(posted) << posted.error().to_string();
+    const auto request = only_request();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, c.target);
+    EXPECT_EQ(request.body, c.body);
+  }
+}
+
+TEST_F(CommentOperations, FailuresAreNeverRetried) {
+  const std::string target = "/api/issues/PROJ-1/comments?fields=id,text";
+  const std::string url = tracker_.url(target);
+  struct FailureCase {
+    plv::fake::Answer answer;
+    std::string error;
+  };
+  FailureCase cases[] = {
+      {reply(502, "bad gateway"), "HTTP 502 from " + url + ": bad gateway"},
+      {reply(404, R"({"error":"Not Found"})"),
+       "HTTP 404 from " + url + R"(: {"error":"Not Found"})"},
+      // The comment may already be stored; sending it again could post it twice.
+      {reply(200, R"({"id": "4-1", "text": "Lo)").cut_short(),
+       "transport error to " + url + ": error decoding response body"},
+  };
+  for (FailureCase& c : cases) {
+    SCOPED_TRACE(c.error);
+    tracker_.script("POST", target, {std::move(c.answer), reply(200, "{}")});
+    auto posted = run(post_issue_comment(*client_, "PROJ-1", "text"));
+    ASSERT_FALSE(posted);
+    EXPECT_EQ(posted.error().to_string(), c.error);
+    EXPECT_EQ(only_request().target, target);
+  }
+}
+
+}  // namespace
+}  // namespace tessaly::api
