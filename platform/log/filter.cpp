@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/log/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace plv::log {
 
@@ -10,31 +10,36 @@ namespace {
 
 constexpr std::string_view DEFAULT_DIRECTIVES = "plovane=info";
 
-std::string_view trim_ascii_spaces(std::string_view text) {
-  constexpr std::string_view SPACES = " \t\r\n";
-  const auto first = text.find_first_not_of(SPACES);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(SPACES);
-  return text.substr(first, last - first + 1);
+bool is_utf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto sequence = text::decode_utf8(bytes);
+    if (sequence.status != text::Utf8Status::Valid) return false;
+    bytes.remove_prefix(sequence.length);
+  }
+  return true;
 }
 
-// A target is a module path such as "tessaly::client": no separators of the directive syntax
-// and no spaces, so that a typo never silently widens or narrows the filter.
+// A target is a module path such as "tessaly::client": ASCII letters, digits, '_', '-', '.'
+// and ':' only, so that a typo never silently widens or narrows the filter.
 bool is_valid_target(std::string_view target) {
   if (target.empty()) return false;
-  return target.find_first_of("=,[]{}\" \t\r\n") == std::string_view::npos;
+  return std::all_of(target.begin(), target.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == ':';
+  });
 }
 
+// Strict: nothing around the target, the '=' or the level, so that a value that is not
+// exactly what was meant falls back to the default instead of filtering half-way.
 std::optional<Filter::Directive> parse_directive(std::string_view piece) {
-  piece = trim_ascii_spaces(piece);
   const auto equals = piece.find('=');
   if (equals == std::string_view::npos) {
     auto level = parse_level_filter(piece);
     if (!level) return std::nullopt;
     return Filter::Directive{.target = {}, .level = *level};
   }
-  const auto target = trim_ascii_spaces(piece.substr(0, equals));
-  const auto level = parse_level_filter(trim_ascii_spaces(piece.substr(equals + 1)));
+  const auto target = piece.substr(0, equals);
+  const auto level = parse_level_filter(piece.substr(equals + 1));
   if (!level || !is_valid_target(target)) return std::nullopt;
   return Filter::Directive{.target = std::string(target), .level = *level};
 }
@@ -65,7 +70,7 @@ Filter Filter::default_filter() {
 Filter Filter::from_environment(const char* value) {
   if (value == nullptr) return default_filter();
   const std::string_view text(value);
-  if (!is_valid_utf8(text)) return default_filter();
+  if (!is_utf8(text)) return default_filter();
   auto filter = parse(text);
   if (!filter) return default_filter();
   return std::move(*filter);

@@ -22,8 +22,9 @@ class Filter {
   // A filter without directives: nothing is written.
   Filter() = default;
 
-  // Directives separated by ',' (empty pieces dropped), each "level" or "target=level".
-  // Nothing when any piece is not a valid directive.
+  // Directives separated by ',' (empty pieces dropped), each "level" or "target=level" with
+  // nothing around it; levels in any letter case. Nothing when any piece is not a valid
+  // directive.
   [[nodiscard]] static std::optional<Filter> parse(std::string_view text);
 
   // "plovane=info": the server's own events at INFO and above, nothing else.

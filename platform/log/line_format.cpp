@@ -1,9 +1,9 @@
 #include "platform/log/line_format.h"
 
-#include <array>
 #include <cstdio>
 
-#include "platform/log/utf8.h"
+#include "platform/text/char_class.h"
+#include "platform/text/utf8.h"
 
 namespace plv::log {
 
@@ -34,37 +34,6 @@ void append_painted(std::string& out, std::string_view style, std::string_view t
   out += RESET;
 }
 
-struct CodePointRange {
-  char32_t first;
-  char32_t last;
-};
-
-// Characters outside ASCII that do not print on their own and would hide in a log line: the C1
-// controls, the common format characters and the separators other than the plain space.
-constexpr std::array<CodePointRange, 13> UNPRINTABLE{{
-    {0x0080, 0x00A0},
-    {0x00AD, 0x00AD},
-    {0x061C, 0x061C},
-    {0x1680, 0x1680},
-    {0x180E, 0x180E},
-    {0x2000, 0x200F},
-    {0x2028, 0x202F},
-    {0x205F, 0x2064},
-    {0x2066, 0x206F},
-    {0x3000, 0x3000},
-    {0xFEFF, 0xFEFF},
-    {0xFFF9, 0xFFFB},
-    {0xE000, 0xF8FF},
-}};
-
-bool is_unprintable(char32_t c) {
-  if (c < 0x20 || c == 0x7F) return true;
-  for (const auto& range : UNPRINTABLE) {
-    if (c >= range.first && c <= range.last) return true;
-  }
-  return false;
-}
-
 void append_hex_escape(std::string& out, char32_t c) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
@@ -88,15 +57,16 @@ void append_field_value(std::string& out, const Field& field) {
 void append_debug_text(std::string& out, std::string_view text) {
   out += '"';
   while (!text.empty()) {
-    char32_t c = 0;
-    const auto length = utf8_sequence_length(text, c);
-    if (length == 0) {
+    const text::Utf8Sequence sequence = text::decode_utf8(text);
+    if (sequence.status != text::Utf8Status::Valid) {
+      // One byte at a time: the bytes after a broken lead may start a good sequence.
       char buffer[8];
       std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned char>(text[0]));
       out += buffer;
       text.remove_prefix(1);
       continue;
     }
+    const char32_t c = sequence.code_point;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -105,13 +75,14 @@ void append_debug_text(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\0': out += "\\0"; break;
       default:
-        if (is_unprintable(c)) {
-          append_hex_escape(out, c);
+        // Printable ASCII is most of any log text: spare it the property lookup.
+        if ((c >= 0x20 && c < 0x7F) || !text::is_unprintable(c)) {
+          out += text.substr(0, sequence.length);
         } else {
-          out += text.substr(0, length);
+          append_hex_escape(out, c);
         }
     }
-    text.remove_prefix(length);
+    text.remove_prefix(sequence.length);
   }
   out += '"';
 }
@@ -143,10 +114,8 @@ std::string format_line(const Event& event, std::chrono::system_clock::time_poin
   append_painted(line, DIM, ":", colour);
   line += ' ';
   line += event.message;
-  bool written = !event.message.empty();
   for (const auto& field : event.fields) {
-    if (written) line += ' ';
-    written = true;
+    line += ' ';
     append_painted(line, ITALIC, field.name(), colour);
     append_painted(line, DIM, "=", colour);
     append_field_value(line, field);

@@ -27,9 +27,10 @@ struct Event {
 // "2024-05-01T12:34:56.123456Z": RFC 3339 in UTC with six fractional digits.
 [[nodiscard]] std::string format_timestamp(std::chrono::system_clock::time_point when);
 
-// The debugging form of a text: double quotes around it, \" \\ \t \n \r \0 escaped, control,
-// format, separator and other non-printing characters as \u{hex}, a byte that is not UTF-8 as
-// \xHH. Combining marks are written as they are.
+// The debugging form of a text: double quotes around it, \" \\ \t \n \r \0 escaped, the
+// characters that do not print on their own (controls, format and private-use characters,
+// unassigned code points, separators other than the space, combining marks) as \u{hex}, and
+// each byte that is not part of a UTF-8 sequence as \xHH.
 void append_debug_text(std::string& out, std::string_view text);
 
 }  // namespace plv::log

@@ -44,6 +44,13 @@ std::vector<std::unique_ptr<const State>>& published_states() {
 
 bool stderr_writer_installed = false;
 
+// A pipe takes a long line in several pieces; one writer at a time keeps the lines of different
+// threads from cutting into each other.
+std::mutex& stderr_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 const State* publish(std::unique_ptr<const State> state) {
   const State* raw = state.get();
   published_states().push_back(std::move(state));
@@ -79,6 +86,7 @@ void write_event(Level level, std::string_view target, std::string_view message,
     return;
   }
   const auto line = format_line(event, std::chrono::system_clock::now(), state->colour);
+  std::lock_guard lock(stderr_mutex());
   // A failed write of the log has nowhere to be reported.
   (void)write_all(2, line);
 }

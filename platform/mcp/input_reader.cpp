@@ -1,5 +1,6 @@
 #include "platform/mcp/input_reader.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -37,6 +38,11 @@ void read_input(int fd, std::size_t max_line_bytes, std::shared_ptr<InputChannel
   while (open) {
     const auto count = ::read(fd, buffer.data(), buffer.size());
     if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Inherited in non-blocking mode: an empty pipe is not a failed one.
+      pollfd watched{.fd = fd, .events = POLLIN, .revents = 0};
+      if (::poll(&watched, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     if (count < 0) {
       const std::string reason = std::strerror(errno);
       (void)send_blocking(*channel, *flags, {.kind = InputItem::Kind::ReadFailed, .text = reason});

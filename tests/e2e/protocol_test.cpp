@@ -269,6 +269,21 @@ TEST(Framing, ByteOrderMarkCarriageReturnsAndEmptyLines) {
   EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
 }
 
+TEST(Robustness, APeerThatClosesStandardOutputDoesNotKillTheServer) {
+  auto server = start_plovane(Launch{}.with("PLV_LOG", ""));
+  ASSERT_TRUE(complete_handshake(*server));
+  server->close_output();
+  // Each answer now meets a closed pipe; the server reads on to the end of its input.
+  for (int id = 1; id <= 3; ++id) {
+    server->send_line(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping"})");
+  }
+  server->send_line(
+      R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"get_issue"}})");
+  server->close_input();
+  EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+  EXPECT_EQ(server->err().read_to_end(PROMPTLY), "");
+}
+
 TEST_F(Serving, SurvivesHugeLines) {
   // A request of many megabytes is read like any other.
   const std::string big_text(24 << 20, 'x');

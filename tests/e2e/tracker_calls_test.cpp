@@ -1,6 +1,6 @@
 // Tool calls of the built server against the fake tracker: responses in the order requests
-// complete, a cancellation that does not interrupt, the drain at the end of input and a signal
-// that abandons a running call.
+// complete, a cancellation that does not interrupt, the drain at the end of input and its limit,
+// and a signal that abandons a running call.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -81,6 +81,16 @@ TEST_F(TrackerCalls, EndOfInputStillDeliversARunningCall) {
   ASSERT_TRUE(tracker_.wait_for_requests(1));
   server_->close_input();
   EXPECT_TRUE(is_tool_result(server_->out().read_line(PROMPTLY), 4));
+  EXPECT_EQ(server_->wait(PROMPTLY), exited_with(0));
+  EXPECT_EQ(server_->out().read_to_end(PROMPTLY), "");
+}
+
+TEST_F(TrackerCalls, EndOfInputWaitsForARunningCallOnlyFiveSeconds) {
+  // The tracker answers within the client's time-out, but after the drain has given up.
+  start(8000ms);
+  server_->send_line(request(6, CURRENT_USER_CALL));
+  ASSERT_TRUE(tracker_.wait_for_requests(1));
+  server_->close_input();
   EXPECT_EQ(server_->wait(PROMPTLY), exited_with(0));
   EXPECT_EQ(server_->out().read_to_end(PROMPTLY), "");
 }

@@ -119,6 +119,11 @@ bool ChildProcess::send_line(std::string_view line) {
 
 void ChildProcess::close_input() { close_fd(in_fd_); }
 
+void ChildProcess::close_output() {
+  close_fd(out_fd_);
+  out_ = LineReader(-1);
+}
+
 void ChildProcess::send_signal(int number) {
   if (pid_ > 0 && !status_) ::kill(pid_, number);
 }

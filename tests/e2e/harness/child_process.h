@@ -43,6 +43,8 @@ class ChildProcess {
   bool write(std::string_view bytes);
   bool send_line(std::string_view line);
   void close_input();
+  // Closes our end of the child's standard output, as a peer that stops listening does.
+  void close_output();
 
   [[nodiscard]] LineReader& out() { return out_; }
   [[nodiscard]] LineReader& err() { return err_; }

@@ -48,7 +48,12 @@ const FilterCase FILTER_CASES[] = {
      {{Level::Error, "tessaly::client", false}, {Level::Trace, "tessaly::api", true}}},
     // Prefixes are compared as plain text.
     {"plovane=info", {{Level::Info, "plovane_extra", true}, {Level::Info, "plo", false}}},
-    {" plovane = Debug ,", {{Level::Debug, "plovane", true}}},
+    // Letter case of a level does not matter; blanks inside a directive make it invalid.
+    {"plovane=Debug,", {{Level::Debug, "plovane", true}}},
+    {" plovane = debug", {{Level::Debug, "plovane", false}, {Level::Info, "plovane", true}}},
+    {"plovane=debug, tessaly=debug",
+     {{Level::Debug, "plovane", false}, {Level::Debug, "tessaly", false}}},
+    {"debug\n", {{Level::Debug, "plovane", false}, {Level::Info, "plovane", true}}},
     // A later directive for the same target replaces the earlier one.
     {"plovane=error,plovane=debug", {{Level::Debug, "plovane", true}}},
     // One invalid piece discards the whole value in favour of the default.
@@ -59,6 +64,7 @@ const FilterCase FILTER_CASES[] = {
     {"plovane=", {{Level::Info, "plovane", true}}},
     {"a=b=c", {{Level::Info, "plovane", true}, {Level::Info, "a", false}}},
     {"plovane[span]=debug", {{Level::Debug, "plovane", false}, {Level::Info, "plovane", true}}},
+    {"plovane\xC2\xA0=debug", {{Level::Debug, "plovane", false}, {Level::Info, "plovane", true}}},
     // Not UTF-8: the default.
     {"\xFF", {{Level::Info, "plovane", true}, {Level::Trace, "x", false}}},
 };

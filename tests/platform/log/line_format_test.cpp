@@ -89,10 +89,10 @@ TEST(LineFormat, FieldsInOrderInTheirForms) {
             "error=HTTP 500 from x: \"boom\"\n");
 }
 
-TEST(LineFormat, WithoutMessageTheFirstFieldIsNotPadded) {
+TEST(LineFormat, AnEmptyMessageKeepsTheSpaceBeforeEachField) {
   const Field fields[] = {Field::debug("n", 1u), Field::debug("m", 2u)};
   const Event event{.level = Level::Warn, .target = "t", .message = "", .fields = fields};
-  EXPECT_EQ(format_line(event, WHEN, false), "2024-05-01T12:34:56.123456Z  WARN t: n=1 m=2\n");
+  EXPECT_EQ(format_line(event, WHEN, false), "2024-05-01T12:34:56.123456Z  WARN t:  n=1 m=2\n");
 }
 
 struct DebugTextCase {
@@ -110,6 +110,18 @@ constexpr DebugTextCase DEBUG_TEXT_CASES[] = {
     {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "\"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\""},
     {"nbsp\xC2\xA0zwsp\xE2\x80\x8B", "\"nbsp\\u{a0}zwsp\\u{200b}\""},
     {"bad\xFF\xC3", "\"bad\\xFF\\xC3\""},
+    // Each byte of a broken sequence is shown; what follows it reads on.
+    {"\xE2\x82"
+     "A",
+     "\"\\xE2\\x82A\""},
+    // Combining marks, unassigned and private-use characters do not show on their own either.
+    {"e\xCC\x81", "\"e\\u{301}\""},
+    {"\xCD\xB8", "\"\\u{378}\""},
+    {"\xF3\xB0\x80\x80", "\"\\u{f0000}\""},
+    {"\xC2\x85\xE2\x80\xA8\xC2\xAD", "\"\\u{85}\\u{2028}\\u{ad}\""},
+    // Letters, symbols and emoji of any script print; so does the apostrophe.
+    {"\xD0\x96 \xE4\xB8\xAD \xF0\x9F\x98\x80 it's",
+     "\"\xD0\x96 \xE4\xB8\xAD \xF0\x9F\x98\x80 it's\""},
 };
 
 TEST(LineFormat, DebugTextEscapesWhatWouldNotShow) {

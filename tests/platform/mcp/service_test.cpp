@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,7 +21,6 @@
 #include <set>
 #include <thread>
 
-#include "platform/log/write_all.h"
 #include "tests/e2e/harness/line_reader.h"
 
 namespace plv::mcp {
@@ -87,6 +87,21 @@ asio::awaitable<Outcome> test_handler(Request request, RequestContext context) {
   co_return std::unexpected(ProtocolError{.code = -32601, .message = request.method});
 }
 
+// Writes all bytes to a non-blocking descriptor unless it takes nothing for the whole bound.
+bool write_within(int fd, std::string_view bytes, std::chrono::milliseconds bound) {
+  while (!bytes.empty()) {
+    const auto written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EINTR) return false;
+    pollfd watched{.fd = fd, .events = POLLOUT, .revents = 0};
+    if (::poll(&watched, 1, static_cast<int>(bound.count())) <= 0) return false;
+  }
+  return true;
+}
+
 struct SessionResult {
   std::expected<void, std::string> handshake;
   bool served = false;
@@ -105,6 +120,8 @@ class ServiceTest : public ::testing::Test {
     ::signal(SIGPIPE, SIG_IGN);
     EXPECT_EQ(::pipe2(input_, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(output_, O_CLOEXEC), 0);
+    // The test's own end: a service that stops reading fails a send instead of hanging it.
+    EXPECT_EQ(::fcntl(input_[1], F_SETFL, O_NONBLOCK), 0);
     out_ = e2e::LineReader(output_[0]);
     for (int i = 0; i < 4; ++i) threads_.emplace_back([this] { io_.run(); });
     gathered = 0;
@@ -133,7 +150,7 @@ class ServiceTest : public ::testing::Test {
   void send(std::string_view line) {
     std::string framed(line);
     framed += '\n';
-    ASSERT_TRUE(log::write_all(input_[1], framed));
+    ASSERT_TRUE(write_within(input_[1], framed, PROMPTLY));
   }
 
   void close_input() {
@@ -304,6 +321,65 @@ TEST_F(ServiceTest, APeerThatStopsReadingDoesNotStopTheService) {
   output_[0] = -1;
   send(R"({"jsonrpc":"2.0","id":1,"method":"echo"})");
   send(R"({"jsonrpc":"2.0","id":2,"method":"sleep","params":{"ms":50}})");
+  close_input();
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->served);
+}
+
+// An echo request whose answer is far longer than a pipe holds, and that answer's line.
+struct BigEcho {
+  std::string request;
+  std::string response;
+};
+
+BigEcho big_echo(int id, std::size_t bytes) {
+  const std::string text(bytes, static_cast<char>('a' + id % 26));
+  return {R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"echo","params":[")" +
+              text + R"("]})",
+          R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"result":[")" + text + R"("]})"};
+}
+
+TEST_F(ServiceTest, LongResponsesOfConcurrentRequestsStayWholeLines) {
+  start();
+  initialize();
+  constexpr int COUNT = 8;
+  std::vector<BigEcho> echoes;
+  std::set<std::string> expected;
+  for (int i = 0; i < COUNT; ++i) {
+    echoes.push_back(big_echo(i, 300 * 1024));
+    expected.insert(echoes.back().response);
+  }
+  // Sent from a thread of its own: responses fill the output pipe while requests still come.
+  std::thread sender([&] {
+    for (const auto& echo : echoes) {
+      if (!write_within(input_[1], echo.request + "\n", PROMPTLY)) return;
+    }
+  });
+  std::set<std::string> received;
+  for (int i = 0; i < COUNT; ++i) {
+    auto line = out_.read_line(PROMPTLY);
+    if (!line) break;
+    received.insert(std::move(*line));
+  }
+  sender.join();
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
+}
+
+TEST_F(ServiceTest, NonBlockingDescriptorsAreWaitedOnNotTakenForFailures) {
+  // Inherited descriptors may come in non-blocking mode: an empty input or a full output then
+  // reports EAGAIN, which must not end the input or drop the output.
+  for (int fd : {input_[0], output_[1]}) {
+    ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+  }
+  start();
+  initialize();
+  send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":1,"result":{"from":"handler"}})");
+  const auto echo = big_echo(2, 512 * 1024);
+  send(echo.request);
+  EXPECT_EQ(out_.read_line(PROMPTLY), echo.response);
   close_input();
   auto result = ended();
   ASSERT_TRUE(result.has_value());
