@@ -1,5 +1,5 @@
-#include "src/tools/issues/optional_text.h"
 #include "src/tools/issues/tools.h"
+#include "src/tools/optional_view.h"
 #include "tessaly/src/api/issue_changes.h"
 
 namespace plovane::tools {
@@ -9,8 +9,8 @@ asio::awaitable<ToolText> run_create_issue(CreateIssueArgs args,
   // The operation leaves an empty description out of the request, as if none were given.
   const std::string_view description = args.description ? *args.description : std::string_view{};
   auto issue = co_await tessaly::api::create_issue_record(
-      client, args.project_short_name, args.summary, description, issues::as_view(args.issue_type),
-      issues::as_view(args.assignee));
+      client, args.project_short_name, args.summary, description, optional_view(args.issue_type),
+      optional_view(args.assignee));
   if (!issue) co_return std::unexpected(tool_failure(issue.error()));
   co_return to_pretty_json(*issue);
 }

@@ -1,5 +1,5 @@
-#include "src/tools/issues/optional_text.h"
 #include "src/tools/issues/tools.h"
+#include "src/tools/optional_view.h"
 #include "tessaly/src/api/issue_search.h"
 
 namespace plovane::tools {
@@ -7,7 +7,7 @@ namespace plovane::tools {
 asio::awaitable<ToolText> run_search_issues(SearchIssuesArgs args,
                                             const tessaly::client::TrackerClient& client) {
   auto found =
-      co_await tessaly::api::query_issues(client, issues::as_view(args.query), args.top, args.skip);
+      co_await tessaly::api::query_issues(client, optional_view(args.query), args.top, args.skip);
   if (!found) co_return std::unexpected(tool_failure(found.error()));
   co_return to_pretty_json(*found);
 }

@@ -1,5 +1,5 @@
-#include "src/tools/issues/optional_text.h"
 #include "src/tools/issues/tools.h"
+#include "src/tools/optional_view.h"
 #include "tessaly/src/api/issue_changes.h"
 
 namespace plovane::tools {
@@ -7,7 +7,7 @@ namespace plovane::tools {
 asio::awaitable<ToolText> run_update_issue(UpdateIssueArgs args,
                                            const tessaly::client::TrackerClient& client) {
   auto issue = co_await tessaly::api::update_issue_record(
-      client, args.issue_id, issues::as_view(args.summary), issues::as_view(args.description));
+      client, args.issue_id, optional_view(args.summary), optional_view(args.description));
   if (!issue) co_return std::unexpected(tool_failure(issue.error()));
   co_return to_pretty_json(*issue);
 }

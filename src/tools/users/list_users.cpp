@@ -1,3 +1,4 @@
+#include "src/tools/optional_view.h"
 #include "src/tools/users/tools.h"
 #include "tessaly/src/api/users.h"
 
@@ -12,9 +13,8 @@ constexpr std::uint32_t DEFAULT_TOP = 100;
 
 asio::awaitable<ToolText> run_list_users(ListUsersArgs args,
                                          const tessaly::client::TrackerClient& client) {
-  std::optional<std::string_view> query;
-  if (args.query) query = *args.query;
-  auto users = co_await tessaly::api::fetch_users(client, query, args.top.value_or(DEFAULT_TOP));
+  auto users = co_await tessaly::api::fetch_users(client, optional_view(args.query),
+                                                  args.top.value_or(DEFAULT_TOP));
   if (!users) co_return std::unexpected(tool_failure(users.error()));
   co_return to_pretty_json(*users);
 }

@@ -6,7 +6,7 @@
 
 namespace plovane::tools {
 
-// An optional argument handed on as it is, present or absent; the view refers into `text`.
+// An optional text argument handed on as it is, present or absent; the view refers into `text`.
 [[nodiscard]] inline std::optional<std::string_view> optional_view(
     const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
