@@ -10,15 +10,6 @@ namespace {
 
 constexpr std::string_view DEFAULT_DIRECTIVES = "plovane=info";
 
-bool is_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto sequence = text::decode_utf8(bytes);
-    if (sequence.status != text::Utf8Status::Valid) return false;
-    bytes.remove_prefix(sequence.length);
-  }
-  return true;
-}
-
 // A target is a module path such as "tessaly::client": ASCII letters, digits, '_', '-', '.'
 // and ':' only, so that a typo never silently widens or narrows the filter.
 bool is_valid_target(std::string_view target) {
@@ -70,7 +61,7 @@ Filter Filter::default_filter() {
 Filter Filter::from_environment(const char* value) {
   if (value == nullptr) return default_filter();
   const std::string_view text(value);
-  if (!is_utf8(text)) return default_filter();
+  if (!text::is_utf8(text)) return default_filter();
   auto filter = parse(text);
   if (!filter) return default_filter();
   return std::move(*filter);

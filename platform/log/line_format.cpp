@@ -40,9 +40,22 @@ void append_hex_escape(std::string& out, char32_t c) {
   out += buffer;
 }
 
+// Display text is written as is, except that a line end inside it becomes its escape: a
+// message or value may carry text from outside (a tracker's error body, a configured URL),
+// and a raw line end would split the event and let that text pass for log lines of its own.
+void append_display_text(std::string& out, std::string_view text) {
+  for (auto end = text.find_first_of("\r\n"); end != std::string_view::npos;
+       end = text.find_first_of("\r\n")) {
+    out += text.substr(0, end);
+    out += text[end] == '\n' ? "\\n" : "\\r";
+    text.remove_prefix(end + 1);
+  }
+  out += text;
+}
+
 void append_field_value(std::string& out, const Field& field) {
   switch (field.form()) {
-    case Field::Form::Display: out += field.text(); return;
+    case Field::Form::Display: append_display_text(out, field.text()); return;
     case Field::Form::DebugText: append_debug_text(out, field.text()); return;
     case Field::Form::Signed:
       out += std::to_string(static_cast<std::int64_t>(field.bits()));
@@ -113,7 +126,7 @@ std::string format_line(const Event& event, std::chrono::system_clock::time_poin
   append_painted(line, DIM, event.target, colour);
   append_painted(line, DIM, ":", colour);
   line += ' ';
-  line += event.message;
+  append_display_text(line, event.message);
   for (const auto& field : event.fields) {
     line += ' ';
     append_painted(line, ITALIC, field.name(), colour);

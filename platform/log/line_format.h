@@ -18,9 +18,10 @@ struct Event {
 };
 
 // One log line, ending in '\n': the UTC time stamp with microseconds, the five-wide level, the
-// target and ": ", the message, then " name=value" per field. With colour, the time stamp,
-// target and '=' are dim, the level in its colour and field names italic; the message and the
-// spaces are never coloured.
+// target and ": ", the message, then " name=value" per field. The message and display values are
+// written as given, except that CR and LF in them become \r and \n, so that an event is always
+// one line. With colour, the time stamp, target and '=' are dim, the level in its colour and
+// field names italic; the message and the spaces are never coloured.
 [[nodiscard]] std::string format_line(const Event& event,
                                       std::chrono::system_clock::time_point when, bool colour);
 

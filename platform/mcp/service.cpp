@@ -3,6 +3,7 @@
 #include <asio/co_spawn.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/post.hpp>
+#include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <exception>
 #include <utility>
@@ -43,13 +44,20 @@ asio::awaitable<void> run_request(std::shared_ptr<const Handler> handler, Reques
 
 }  // namespace
 
+struct Service::OutputWait {
+  explicit OutputWait(const asio::any_io_executor& strand) : timer(strand) {}
+
+  asio::steady_timer timer;
+  bool ready = false;  // set on the strand just before the timer is cancelled
+};
+
 Service::Service(asio::any_io_executor strand, asio::any_io_executor pool, Handler handler,
                  ServiceOptions options)
     : strand_(std::move(strand)),
       pool_(std::move(pool)),
       handler_(std::make_shared<const Handler>(std::move(handler))),
       options_(options),
-      output_(std::make_shared<Output>(options.output_fd)),
+      output_(std::make_shared<Output>(options.output_fd, options.flush_time)),
       peer_(std::make_shared<Peer>()),
       input_(std::make_shared<InputChannel>(strand_, INPUT_QUEUE_LINES)),
       drain_timer_(strand_) {}
@@ -80,6 +88,11 @@ asio::awaitable<void> Service::serve() {
     if (!more) break;
   }
   co_await drain(cancelled_ ? options_.cancelled_drain_time : options_.drain_time);
+  // Awaiting a coroutine throws once the awaiting operation is cancelled: look before.
+  const auto state = co_await asio::this_coro::cancellation_state;
+  if (state.cancelled() != asio::cancellation_type::none) co_return;
+  auto flushing = flush();
+  co_await std::move(flushing);
   log::debug(TARGET, "serving finished");
 }
 
@@ -87,10 +100,18 @@ void Service::cancel() {
   asio::post(strand_, [self = shared_from_this()] {
     self->cancelled_ = true;
     self->input_->cancel();
+    if (self->output_wait_) self->output_wait_->timer.cancel();
   });
 }
 
 asio::awaitable<std::optional<InputItem>> Service::next_item() {
+  // A peer that does not read gets no more of its input read either, until the output has
+  // caught up by half: the input side holds only a few lines meanwhile.
+  while (!cancelled_ && output_->unwritten_bytes() > options_.max_unwritten_bytes) {
+    auto waiting = wait_for_output(options_.max_unwritten_bytes / 2, std::nullopt);
+    const OutputWaitEnd end = co_await std::move(waiting);
+    if (end == OutputWaitEnd::Interrupted) co_return std::nullopt;
+  }
   auto [error, item] = co_await input_->async_receive(AS_TUPLE);
   if (error) co_return std::nullopt;
   co_return std::move(item);
@@ -194,13 +215,50 @@ asio::awaitable<void> Service::drain(std::chrono::steady_clock::duration limit) 
     if (!error) {
       log::warn(TARGET, "drain time ran out; abandoning running requests",
                 {log::Field::debug("count", running_.size())});
-      output_->close();
+      // Their responses are dropped; those already queued still get the flush.
+      output_->seal();
       break;
     }
     // Woken early: either the last request finished, or the wait itself was cancelled.
     if (!running_.empty()) break;
   }
   draining_ = false;
+}
+
+asio::awaitable<void> Service::flush() {
+  output_->seal();
+  auto waiting = wait_for_output(0, options_.flush_time);
+  const OutputWaitEnd end = co_await std::move(waiting);
+  if (end == OutputWaitEnd::TimedOut) {
+    log::warn(TARGET, "standard output is not taking responses; dropping the rest",
+              {log::Field::debug("bytes", output_->unwritten_bytes())});
+  }
+  // Whatever is left would only hold the process back.
+  output_->close();
+}
+
+asio::awaitable<Service::OutputWaitEnd> Service::wait_for_output(
+    std::size_t bytes, std::optional<std::chrono::steady_clock::duration> limit) {
+  auto wait = std::make_shared<OutputWait>(strand_);
+  if (limit) {
+    wait->timer.expires_after(*limit);
+  } else {
+    wait->timer.expires_at(asio::steady_timer::time_point::max());
+  }
+  // Called on the output's thread: the wait is ended on the strand, where it is awaited.
+  const bool arranged = output_->when_unwritten_at_most(bytes, [wait, strand = strand_] {
+    asio::post(strand, [wait] {
+      wait->ready = true;
+      wait->timer.cancel();
+    });
+  });
+  if (!arranged) co_return OutputWaitEnd::Ready;
+  output_wait_ = wait;
+  auto [error] = co_await wait->timer.async_wait(AS_TUPLE);
+  output_wait_.reset();
+  if (wait->ready) co_return OutputWaitEnd::Ready;
+  if (!error) co_return OutputWaitEnd::TimedOut;
+  co_return OutputWaitEnd::Interrupted;
 }
 
 }  // namespace plv::mcp

@@ -5,6 +5,7 @@
 #include <asio/steady_timer.hpp>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -27,6 +28,12 @@ struct ServiceOptions {
   std::chrono::steady_clock::duration cancelled_drain_time = std::chrono::seconds(2);
   // A longer input line is answered with the parse error without being kept.
   std::size_t max_line_bytes = std::size_t{64} << 20;
+  // Past this many bytes waiting to be written (a peer that does not read), no further input is
+  // taken in until half of them are written: responses cannot pile up without bound.
+  std::size_t max_unwritten_bytes = std::size_t{64} << 20;
+  // Once serving has ended (or the service is destroyed without having served to the end), how
+  // long the lines still waiting for a slow or stalled output are given before they are dropped.
+  std::chrono::steady_clock::duration flush_time = std::chrono::seconds(1);
 };
 
 // The MCP service on a line-framed input and output: it reads messages in order, answers what
@@ -51,13 +58,15 @@ class Service : public std::enable_shared_from_this<Service> {
   [[nodiscard]] asio::awaitable<std::expected<void, std::string>> handshake();
 
   // Serves until the input ends (or cancel() is called), then waits for the responses of running
-  // requests for at most the drain time. Stops at once when the awaiting operation is cancelled.
+  // requests for at most the drain time, and for the output to take them for at most the flush
+  // time. Stops at once when the awaiting operation is cancelled.
   [[nodiscard]] asio::awaitable<void> serve();
 
   // Stops reading; serve() then drains for the shorter time. Safe from any thread.
   void cancel();
 
   // Drops every response not written yet, for an end that does not wait for running requests.
+  // Never blocks, however stalled the output is.
   void abandon() { output_->close(); }
 
   [[nodiscard]] const Peer& peer() const { return *peer_; }
@@ -77,6 +86,14 @@ class Service : public std::enable_shared_from_this<Service> {
   void start_task(Message message);
   void task_finished(std::uint64_t task);
   [[nodiscard]] asio::awaitable<void> drain(std::chrono::steady_clock::duration limit);
+  [[nodiscard]] asio::awaitable<void> flush();
+
+  enum class OutputWaitEnd : std::uint8_t { Ready, TimedOut, Interrupted };
+  struct OutputWait;
+  // Waits until at most `bytes` are left unwritten, for at most `limit` (none: no limit).
+  // Interrupted when cancel() is called or the awaiting operation is cancelled.
+  [[nodiscard]] asio::awaitable<OutputWaitEnd> wait_for_output(
+      std::size_t bytes, std::optional<std::chrono::steady_clock::duration> limit);
 
   asio::any_io_executor strand_;
   asio::any_io_executor pool_;
@@ -90,6 +107,7 @@ class Service : public std::enable_shared_from_this<Service> {
 
   // Strand-only state.
   std::unordered_map<std::uint64_t, Running> running_;
+  std::shared_ptr<OutputWait> output_wait_;  // the wait in progress, for cancel() to end
   std::uint64_t next_task_ = 0;
   bool initialized_ = false;
   bool input_ended_ = false;

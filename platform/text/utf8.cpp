@@ -2,6 +2,15 @@
 
 namespace plv::text {
 
+bool is_utf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const Utf8Sequence sequence = decode_utf8(bytes);
+    if (sequence.status != Utf8Status::Valid) return false;
+    bytes.remove_prefix(sequence.length);
+  }
+  return true;
+}
+
 void append_utf8(std::string& out, char32_t code_point) {
   const auto put = [&](char32_t bits) { out.push_back(static_cast<char>(bits)); };
   if (code_point < 0x80) {

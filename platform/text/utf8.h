@@ -67,6 +67,10 @@ struct Utf8Sequence {
   return {code_point, length, Utf8Status::Valid};
 }
 
+// Whether the bytes are well-formed UTF-8 as a whole: every sequence valid, none cut off at the
+// end. The empty text is.
+[[nodiscard]] bool is_utf8(std::string_view bytes);
+
 // Appends the UTF-8 form of a scalar value (not a surrogate, at most U+10FFFF).
 void append_utf8(std::string& out, char32_t code_point);
 

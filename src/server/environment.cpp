@@ -25,19 +25,10 @@ std::expected<std::string, VariableError> read_text_variable(const VariableLooku
                                                              const char* name) {
   auto value = environment(name);
   if (!value) return std::unexpected(VariableError{.present = false, .value = {}});
-  if (!is_utf8(*value)) {
+  if (!plv::text::is_utf8(*value)) {
     return std::unexpected(VariableError{.present = true, .value = std::move(*value)});
   }
   return std::move(*value);
-}
-
-bool is_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto sequence = plv::text::decode_utf8(bytes);
-    if (sequence.status != plv::text::Utf8Status::Valid) return false;
-    bytes.remove_prefix(sequence.length);
-  }
-  return true;
 }
 
 namespace {

@@ -31,7 +31,4 @@ struct VariableError {
 // upper-case hex digits, e.g. "a\xFFb".
 [[nodiscard]] std::string os_text_debug_form(std::string_view bytes);
 
-// Whether the bytes are well-formed UTF-8.
-[[nodiscard]] bool is_utf8(std::string_view bytes);
-
 }  // namespace plovane

@@ -1,6 +1,7 @@
 #include "src/server/transport.h"
 
 #include "platform/log/fatal.h"
+#include "platform/text/utf8.h"
 #include "platform/text/white_space.h"
 
 namespace plovane {
@@ -12,7 +13,7 @@ constexpr std::string_view OPTION_WITH_VALUE = "--transport=";
 constexpr const char* VARIABLE = "PLV_TRANSPORT";
 
 const std::string& checked_argument(const std::string& argument) {
-  if (!is_utf8(argument)) {
+  if (!plv::text::is_utf8(argument)) {
     plv::fatal("command-line argument is not valid unicode: " + os_text_debug_form(argument));
   }
   return argument;

@@ -69,9 +69,19 @@ const FilterCase FILTER_CASES[] = {
     {"\xFF", {{Level::Info, "plovane", true}, {Level::Trace, "x", false}}},
 };
 
+// The variable's value as a trace names it. Built by appending: g++ 12 at -O2 warns falsely
+// (-Wrestrict) on a literal added to a temporary string.
+std::string shown(const char* value) {
+  if (value == nullptr) return "<unset>";
+  std::string text = "\"";
+  text += value;
+  text += '"';
+  return text;
+}
+
 TEST(Filter, FollowsTheDirectivesOfTheVariable) {
   for (const auto& c : FILTER_CASES) {
-    SCOPED_TRACE(c.value == nullptr ? std::string("<unset>") : "\"" + std::string(c.value) + "\"");
+    SCOPED_TRACE(shown(c.value));
     const auto filter = Filter::from_environment(c.value);
     for (const auto& probe : c.probes) {
       SCOPED_TRACE(std::string(probe.target) + " at " +

@@ -95,6 +95,53 @@ TEST(LineFormat, AnEmptyMessageKeepsTheSpaceBeforeEachField) {
   EXPECT_EQ(format_line(event, WHEN, false), "2024-05-01T12:34:56.123456Z  WARN t:  n=1 m=2\n");
 }
 
+struct DisplayTextCase {
+  std::string_view text;
+  std::string_view written;
+};
+// Only the two line ends change; every other byte, even a backslash before an "n", is written
+// as given.
+constexpr DisplayTextCase DISPLAY_TEXT_CASES[] = {
+    {"", ""},
+    {"tab\there \\n \"quoted\" \xC3\xA9 \xFF", "tab\there \\n \"quoted\" \xC3\xA9 \xFF"},
+    {"a\nb", "a\\nb"},
+    {"a\r\nb", "a\\r\\nb"},
+    {"\n\n", "\\n\\n"},
+    {"\rend\r", "\\rend\\r"},
+    {std::string_view("nul\0\n", 5), std::string_view("nul\0\\n", 6)},
+};
+
+TEST(LineFormat, LineEndsInDisplayTextAreEscapedAndNothingElse) {
+  for (const auto& c : DISPLAY_TEXT_CASES) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    const Field fields[] = {Field::display("error", c.text)};
+    const Event event{.level = Level::Warn, .target = "t", .message = c.text, .fields = fields};
+    const std::string written(c.written);
+    EXPECT_EQ(format_line(event, WHEN, false),
+              "2024-05-01T12:34:56.123456Z  WARN t: " + written + " error=" + written + "\n");
+  }
+}
+
+TEST(LineFormat, ATrackerBodyCannotForgeALogLine) {
+  // A tracker's error body inside a warning, shaped to look like a second event.
+  const std::string body =
+      "HTTP 500 from tracker: oops\r\n2024-05-01T12:34:56.123456Z  INFO plovane: forged";
+  const Field fields[] = {Field::display("issue", "P-1"), Field::display("error", body)};
+  const Event event{.level = Level::Warn,
+                    .target = "tessaly::api",
+                    .message = "could not fetch sprints for issue; continuing",
+                    .fields = fields};
+  const std::string escaped_body =
+      "HTTP 500 from tracker: oops\\r\\n2024-05-01T12:34:56.123456Z  INFO plovane: forged\n";
+  EXPECT_EQ(format_line(event, WHEN, false),
+            "2024-05-01T12:34:56.123456Z  WARN tessaly::api: could not fetch sprints for issue; "
+            "continuing issue=P-1 error=" +
+                escaped_body);
+  const std::string coloured = format_line(event, WHEN, true);
+  EXPECT_EQ(coloured.find('\n'), coloured.size() - 1) << coloured;
+  EXPECT_TRUE(coloured.ends_with("\x1b[2m=\x1b[0m" + escaped_body)) << coloured;
+}
+
 struct DebugTextCase {
   const char* text;
   const char* written;

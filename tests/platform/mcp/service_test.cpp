@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <asio/co_spawn.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/experimental/as_tuple.hpp>
@@ -17,6 +18,8 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_future.hpp>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <set>
 #include <thread>
@@ -384,6 +387,45 @@ TEST_F(ServiceTest, NonBlockingDescriptorsAreWaitedOnNotTakenForFailures) {
   auto result = ended();
   ASSERT_TRUE(result.has_value());
   EXPECT_TRUE(result->served);
+}
+
+TEST_F(ServiceTest, APeerThatDoesNotReadIsNotReadEither) {
+  constexpr std::size_t LIMIT = 16 * 1024;
+  start(ServiceOptions{.max_unwritten_bytes = LIMIT});
+  initialize();
+  // Twice what the two pipes, the input's few lines and the output's limit hold together.
+  constexpr int COUNT = 10000;
+  std::string requests;
+  for (int id = 0; id < COUNT; ++id) {
+    requests += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping"})" + "\n";
+  }
+  // The service takes no input while its answers are not taken: the sending stalls.
+  std::string_view unsent = requests;
+  for (;;) {
+    const auto written = ::write(input_[1], unsent.data(), unsent.size());
+    if (written > 0) {
+      unsent.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    ASSERT_TRUE(written < 0 && (errno == EAGAIN || errno == EINTR)) << std::strerror(errno);
+    pollfd watched{.fd = input_[1], .events = POLLOUT, .revents = 0};
+    if (::poll(&watched, 1, 1000) == 0) break;
+  }
+  EXPECT_FALSE(unsent.empty());
+  // Once the answers are read, the rest is taken in and every request is answered.
+  std::jthread sender([&] { (void)write_within(input_[1], unsent, PROMPTLY); });
+  std::vector<bool> answered(COUNT, false);
+  for (int i = 0; i < COUNT; ++i) {
+    auto line = out_.read_line(PROMPTLY);
+    if (!line) break;
+    const std::string prefix = R"({"jsonrpc":"2.0","id":)";
+    ASSERT_TRUE(line->starts_with(prefix)) << *line;
+    const int id = std::stoi(line->substr(prefix.size()));
+    ASSERT_TRUE(id >= 0 && id < COUNT) << *line;
+    EXPECT_EQ(*line, prefix + std::to_string(id) + R"(,"result":{"from":"handler"}})");
+    answered[static_cast<std::size_t>(id)] = true;
+  }
+  EXPECT_EQ(std::count(answered.begin(), answered.end(), true), COUNT);
 }
 
 }  // namespace

@@ -57,6 +57,34 @@ TEST(DecodeUtf8, StatusLengthAndCodePoint) {
   }
 }
 
+struct WholeTextCase {
+  std::string_view bytes;
+  bool valid;
+};
+
+// A broken sequence anywhere in the text makes the whole text invalid, including one cut off by
+// the end and one whose continuation is taken by the next sequence.
+constexpr WholeTextCase WHOLE_TEXT_CASES[] = {
+    {"", true},
+    {"plain ASCII", true},
+    {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+    {std::string_view("nul\0inside", 10), true},
+    {"\xFF", false},
+    {"ok\x80", false},
+    {"ends cut \xE2\x82", false},
+    {"\xC3\xA9\xC3", false},
+    {"\xE2\xC3\xA9", false},
+    {"\xED\xA0\x80 surrogate", false},
+    {"overlong \xC0\xAF", false},
+};
+
+TEST(IsUtf8, JudgesTheWholeText) {
+  for (const auto& c : WHOLE_TEXT_CASES) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(is_utf8(c.bytes), c.valid);
+  }
+}
+
 TEST(AppendUtf8, RoundTripsEveryScalarValue) {
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
