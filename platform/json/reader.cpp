@@ -298,9 +298,8 @@ Result<std::string> Reader::describe_unexpected() {
   if (!kind) return std::unexpected(std::move(kind).error());
   switch (*kind) {
     case Kind::Null: {
-      ++index_;
-      auto literal = read_literal("ull");
-      if (!literal) return std::unexpected(std::move(literal).error());
+      auto null = read_null();
+      if (!null) return std::unexpected(std::move(null).error());
       return std::string("null");
     }
     case Kind::Bool: {

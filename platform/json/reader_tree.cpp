@@ -63,9 +63,8 @@ Result<Value> Reader::parse_value(std::size_t open_levels) {
   if (!kind) return std::unexpected(std::move(kind).error());
   switch (*kind) {
     case Kind::Null: {
-      ++index_;
-      auto literal = read_literal("ull");
-      if (!literal) return std::unexpected(std::move(literal).error());
+      auto null = read_null();
+      if (!null) return std::unexpected(std::move(null).error());
       return Value();
     }
     case Kind::Bool: {
@@ -74,11 +73,9 @@ Result<Value> Reader::parse_value(std::size_t open_levels) {
       return Value(*value);
     }
     case Kind::String: {
-      ++index_;
-      std::string text;
-      auto scanned = scan_string(&text);
-      if (!scanned) return std::unexpected(std::move(scanned).error());
-      return Value(std::move(text));
+      auto text = read_string();
+      if (!text) return std::unexpected(std::move(text).error());
+      return Value(std::move(*text));
     }
     case Kind::Array: {
       auto depth = check_depth(open_levels);

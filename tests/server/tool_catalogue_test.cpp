@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/fixtures/tool_names.h"
+
 namespace plovane {
 namespace {
 
@@ -74,38 +76,7 @@ constexpr DescriptionCase DESCRIPTIONS[] = {
     {"get_user", 27, "Get a single user by login."},
 };
 
-constexpr std::string_view LISTING_ORDER[] = {
-    "add_comment",
-    "add_work_item",
-    "apply_command",
-    "create_article",
-    "create_issue",
-    "delete_article",
-    "delete_issue",
-    "delete_work_item",
-    "get_article",
-    "get_current_user",
-    "get_issue",
-    "get_issue_activities",
-    "get_project",
-    "get_user",
-    "list_articles",
-    "list_boards",
-    "list_comments",
-    "list_issue_attachments",
-    "list_issue_custom_fields",
-    "list_link_types",
-    "list_project_states",
-    "list_project_vcs_processors",
-    "list_projects",
-    "list_sprints",
-    "list_users",
-    "list_work_items",
-    "search_issues",
-    "set_issue_sprint",
-    "update_article",
-    "update_issue",
-};
+constexpr const auto& LISTING_ORDER = plv::fake::TOOL_LISTING_ORDER;
 
 TEST(ToolCatalogue, ListsThirtyToolsByNameInByteOrder) {
   const ToolCatalogue catalogue = build_tool_catalogue();

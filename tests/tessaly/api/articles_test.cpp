@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/fixtures/fake_tracker.h"
+#include "tests/fixtures/recorded_requests.h"
 #include "tests/fixtures/run.h"
 
 namespace tessaly::api {
@@ -56,14 +57,7 @@ class ArticleOperations : public testing::Test {
   }
 
   // The one request an operation made.
-  plv::fake::RecordedRequest only_request() {
-    auto requests = tracker_.take_requests();
-    if (requests.size() != 1) {
-      ADD_FAILURE() << requests.size() << " requests";
-      return {};
-    }
-    return std::move(requests[0]);
-  }
+  plv::fake::RecordedRequest only_request() { return plv::fake::only_request(tracker_); }
 };
 
 struct ListCase {

@@ -13,18 +13,7 @@ namespace {
 
 using plv::fake::reply;
 
-class CommentOperations : public client::TrackerTest {
- protected:
-  // The one request the operation made.
-  plv::fake::RecordedRequest only_request() {
-    auto requests = tracker_.take_requests();
-    if (requests.size() != 1) {
-      ADD_FAILURE() << requests.size() << " requests";
-      return {};
-    }
-    return requests[0];
-  }
-};
+class CommentOperations : public client::TrackerTest {};
 
 struct PostCase {
   std::string_view issue_id;

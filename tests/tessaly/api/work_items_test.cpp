@@ -20,18 +20,7 @@ constexpr std::string_view LIST_FIELDS =
     "?fields=id,date,duration(minutes,presentation),author(login,fullName),text";
 constexpr std::string_view POST_FIELDS = "?fields=date,duration(minutes),author(login),text";
 
-class WorkItemOperations : public client::TrackerTest {
- protected:
-  // The one request the operation made.
-  plv::fake::RecordedRequest only_request() {
-    auto requests = tracker_.take_requests();
-    if (requests.size() != 1) {
-      ADD_FAILURE() << requests.size() << " requests";
-      return {};
-    }
-    return requests[0];
-  }
-};
+class WorkItemOperations : public client::TrackerTest {};
 
 struct CheckCase {
   std::uint32_t minutes;

@@ -10,10 +10,12 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/http/client.h"
 #include "tessaly/src/client/tracker_client.h"
 #include "tests/fixtures/fake_tracker.h"
+#include "tests/fixtures/recorded_requests.h"
 #include "tests/fixtures/run.h"
 
 namespace tessaly::client {
@@ -41,6 +43,11 @@ class TrackerTest : public ::testing::Test {
     }
     return std::move(*result);
   }
+
+  // The one request the operation made.
+  plv::fake::RecordedRequest only_request() { return plv::fake::only_request(tracker_); }
+  // The target of each request so far.
+  std::vector<std::string> targets() { return plv::fake::request_targets(tracker_); }
 
   asio::io_context io_;
   plv::fake::FakeTracker tracker_;

@@ -14,6 +14,7 @@
 #include "src/tools/agile/tools.h"
 #include "tests/fixtures/fake_tracker.h"
 #include "tests/fixtures/run.h"
+#include "tests/tools/tool_test.h"
 
 namespace plovane::tools {
 namespace {
@@ -39,30 +40,7 @@ std::string sprint_page(std::size_t first, std::size_t count) {
   return page + "]";
 }
 
-class AgileTools : public testing::Test {
- protected:
-  plv::fake::FakeTracker tracker_;
-  std::shared_ptr<const tessaly::client::TrackerClient> client_ =
-      tessaly::client::TrackerClient::create(tracker_.base_url(), "t");
-  asio::io_context io_;
-
-  ToolText run(asio::awaitable<ToolText> body) {
-    std::optional<ToolText> out = plv::fake::run(io_, std::move(body));
-    if (!out) {
-      ADD_FAILURE() << "the body never completed";
-      return std::unexpected(plv::mcp::ProtocolError{0, "never completed"});
-    }
-    return std::move(*out);
-  }
-
-  std::vector<std::string> requests() {
-    std::vector<std::string> lines;
-    for (const auto& request : tracker_.take_requests()) {
-      lines.push_back(request.method + " " + request.target);
-    }
-    return lines;
-  }
-};
+class AgileTools : public ToolTest {};
 
 TEST_F(AgileTools, ListBoardsWritesIdAndNameOfEachBoard) {
   tracker_.script("GET", std::string(BOARDS_TARGET),

@@ -13,6 +13,7 @@
 #include "src/tools/articles/tools.h"
 #include "tests/fixtures/fake_tracker.h"
 #include "tests/fixtures/run.h"
+#include "tests/tools/tool_test.h"
 
 namespace plovane::tools {
 namespace {
@@ -97,31 +98,7 @@ constexpr std::string_view FULL_TEXT =
     "  }\n"
     "}";
 
-class ArticleTools : public testing::Test {
- protected:
-  plv::fake::FakeTracker tracker_;
-  std::shared_ptr<const tessaly::client::TrackerClient> client_ =
-      tessaly::client::TrackerClient::create(tracker_.base_url(), "t");
-  asio::io_context io_;
-
-  ToolText run(asio::awaitable<ToolText> body) {
-    std::optional<ToolText> out = plv::fake::run(io_, std::move(body));
-    if (!out) {
-      ADD_FAILURE() << "the body never completed";
-      return std::unexpected(plv::mcp::ProtocolError{0, "never completed"});
-    }
-    return std::move(*out);
-  }
-
-  // Method and target of each request so far, as "GET /api/...".
-  std::vector<std::string> requests() {
-    std::vector<std::string> lines;
-    for (const auto& request : tracker_.take_requests()) {
-      lines.push_back(request.method + " " + request.target);
-    }
-    return lines;
-  }
-};
+class ArticleTools : public ToolTest {};
 
 struct ListCase {
   std::string_view what;

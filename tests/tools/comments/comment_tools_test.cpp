@@ -41,12 +41,6 @@ class CommentTools : public tessaly::client::TrackerTest {
     tracker_.script("GET", std::string(LINKS), {reply(200, "[]")});
   }
 
-  std::vector<std::string> targets() {
-    std::vector<std::string> targets;
-    for (const auto& request : tracker_.take_requests()) targets.push_back(request.target);
-    return targets;
-  }
-
   const std::vector<std::string> ALL_FIVE = {std::string(ISSUE), std::string(COMMENTS),
                                              std::string(WORK_ITEMS), std::string(SPRINTS),
                                              std::string(LINKS)};

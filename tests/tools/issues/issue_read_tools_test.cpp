@@ -43,12 +43,6 @@ std::string sprints_of(std::string_view id) {
 
 class IssueReadTools : public tessaly::client::TrackerTest {
  protected:
-  std::vector<std::string> targets() {
-    std::vector<std::string> targets;
-    for (const auto& request : tracker_.take_requests()) targets.push_back(request.target);
-    return targets;
-  }
-
   // The number of elements of a rendered top-level array.
   static std::size_t length_of(const std::string& text) {
     auto array = plv::json::read_text<plv::json::Array>(text);

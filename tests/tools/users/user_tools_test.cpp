@@ -12,6 +12,7 @@
 #include "src/server/tracker_server.h"
 #include "src/tools/users/tools.h"
 #include "tests/fixtures/fake_tracker.h"
+#include "tests/fixtures/recorded_requests.h"
 
 namespace plovane::tools {
 namespace {
@@ -59,11 +60,7 @@ class UserTools : public testing::Test {
   std::shared_ptr<const tessaly::client::TrackerClient> client_ =
       tessaly::client::TrackerClient::create(tracker_.base_url(), "t");
 
-  std::vector<std::string> targets() {
-    std::vector<std::string> targets;
-    for (const auto& request : tracker_.take_requests()) targets.push_back(request.target);
-    return targets;
-  }
+  std::vector<std::string> targets() { return plv::fake::request_targets(tracker_); }
 };
 
 TEST_F(UserTools, GetCurrentUserRendersTheUser) {
