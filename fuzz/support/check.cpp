@@ -1,0 +1,16 @@
+#include "fuzz/support/check.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace plv::fuzz {
+
+void require(bool holds, std::string_view what, std::source_location where) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz check failed at %s:%u: %.*s\n", where.file_name(),
+               static_cast<unsigned>(where.line()), static_cast<int>(what.size()), what.data());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace plv::fuzz
