@@ -4,6 +4,10 @@ target_compile_features(plv_options INTERFACE cxx_std_23)
 target_include_directories(plv_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(plv_options INTERFACE
   -Wall -Wextra -Wpedantic -Wmissing-declarations -Wnon-virtual-dtor)
+# Asio chooses aligned_alloc or operator new for its coroutine frames by whether a libstdc++
+# header came before its own in a translation unit; fix one choice for every unit, so a frame is
+# always freed the way it was allocated.
+target_compile_definitions(plv_options INTERFACE ASIO_DISABLE_STD_ALIGNED_ALLOC)
 if(PLV_SANITIZE)
   target_compile_options(plv_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
