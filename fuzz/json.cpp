@@ -21,6 +21,7 @@
 
 namespace {
 
+using plv::fuzz::fail;
 using plv::fuzz::require;
 namespace json = plv::json;
 
@@ -64,8 +65,8 @@ json::Result<void> skip_whole(std::string_view text) {
 
 void check_written(const json::Value& value, const std::string& written, std::string_view style) {
   auto again = json::parse(written);
-  require(again.has_value(), std::string(style) + " output does not read back: " + written);
-  require(plv::fuzz::identical(*again, value), std::string(style) + " output reads back changed");
+  if (!again.has_value()) fail(std::string(style) + " output does not read back: " + written);
+  if (!plv::fuzz::identical(*again, value)) fail(std::string(style) + " output reads back changed");
 }
 
 // Every text the reader hands out is well-formed UTF-8, and its quoted form (used in the
@@ -74,9 +75,9 @@ void check_texts(const json::Value& value) {
   const auto check_text = [](const std::string& text) {
     require(plv::fuzz::is_valid_utf8(text), "the reader gave a text that is not UTF-8");
     const std::string quoted = json::quoted_form(text);
-    require(quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"' &&
-                plv::fuzz::is_valid_utf8(quoted),
-            "a quoted form is not a quoted UTF-8 text: " + quoted);
+    if (!(quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"' &&
+          plv::fuzz::is_valid_utf8(quoted)))
+      fail("a quoted form is not a quoted UTF-8 text: " + quoted);
   };
   switch (value.kind()) {
     case json::Kind::String: check_text(value.as_string()); return;
@@ -114,25 +115,25 @@ void check_accepted(std::string_view text, const json::Value& value) {
   } else {
     require(!array.has_value(), "a value that is not an array reads as Array");
     const std::string expected = "invalid type: " + json::describe(value) + ", expected a sequence";
-    require(array.error().message == expected,
-            "Array refusal says \"" + array.error().message + "\", not \"" + expected + "\"");
+    if (array.error().message != expected)
+      fail("Array refusal says \"" + array.error().message + "\", not \"" + expected + "\"");
   }
 }
 
 void check_refused(std::string_view text, const json::ReadError& error) {
-  require(is_syntax_message(error.message), "unknown syntax message: " + error.message);
+  if (!is_syntax_message(error.message)) fail("unknown syntax message: " + error.message);
   require(error.position.has_value(), "an error read from text has no position");
-  require(plv::fuzz::lies_within(text, *error.position),
-          "error position outside the input: " + error.to_string());
+  if (!plv::fuzz::lies_within(text, *error.position))
+    fail("error position outside the input: " + error.to_string());
 
   auto skipped = skip_whole(text);
   // The skip has no nesting limit and never converts numbers, so it may read on past either.
   if (error.message == RECURSION_LIMIT || error.message == "number out of range") return;
-  require(!skipped.has_value(),
-          "skip_value accepts a text that parse refuses: " + error.to_string());
-  require(skipped.error().message == error.message && skipped.error().position == error.position,
-          "skip_value says \"" + skipped.error().to_string() + "\", parse says \"" +
-              error.to_string() + "\"");
+  if (skipped.has_value())
+    fail("skip_value accepts a text that parse refuses: " + error.to_string());
+  if (skipped.error().message != error.message || skipped.error().position != error.position)
+    fail("skip_value says \"" + skipped.error().to_string() + "\", parse says \"" +
+         error.to_string() + "\"");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 
 namespace {
 
+using plv::fuzz::fail;
 using plv::fuzz::require;
 namespace json = plv::json;
 namespace mcp = plv::mcp;
@@ -56,11 +57,11 @@ std::vector<mcp::InputItem> split(std::string_view input, std::size_t limit) {
 }
 
 json::Value read_reply(const std::string& reply) {
-  require(reply.find('\n') == std::string::npos, "a reply holds a raw line feed: " + reply);
+  if (reply.find('\n') != std::string::npos) fail("a reply holds a raw line feed: " + reply);
   auto value = json::parse(reply);
-  require(value.has_value(), "a reply is not JSON: " + reply);
-  require(json::to_compact(*value) == reply, "a reply is not in compact form: " + reply);
-  require(value->is_object(), "a reply is not an object: " + reply);
+  if (!value.has_value()) fail("a reply is not JSON: " + reply);
+  if (json::to_compact(*value) != reply) fail("a reply is not in compact form: " + reply);
+  if (!value->is_object()) fail("a reply is not an object: " + reply);
   return std::move(*value);
 }
 
@@ -69,23 +70,23 @@ void check_response(const mcp::Message& message, const std::string& reply) {
   const auto& object = value.as_object();
   require(object.size() == 3, "a response has other members than jsonrpc, id and the outcome");
   const json::Value* version = object.find("jsonrpc");
-  require(version != nullptr && version->is_string() && version->as_string() == "2.0",
-          "a response without \"jsonrpc\": \"2.0\": " + reply);
+  if (!(version != nullptr && version->is_string() && version->as_string() == "2.0"))
+    fail("a response without \"jsonrpc\": \"2.0\": " + reply);
   const json::Value* id = object.find("id");
-  require(id != nullptr && plv::fuzz::identical(*id, message.id),
-          "a response does not carry its request's id: " + reply);
+  if (!(id != nullptr && plv::fuzz::identical(*id, message.id)))
+    fail("a response does not carry its request's id: " + reply);
   const auto outcome = plv::fuzz::echo_outcome(message.method, message.params);
   if (outcome) {
     const json::Value* result = object.find("result");
-    require(result != nullptr && plv::fuzz::identical(*result, *outcome),
-            "a response does not carry its result: " + reply);
+    if (!(result != nullptr && plv::fuzz::identical(*result, *outcome)))
+      fail("a response does not carry its result: " + reply);
   } else {
     json::Object error;
     error.append("code", json::Value(static_cast<std::int64_t>(outcome.error().code)));
     error.append("message", json::Value(outcome.error().message));
     const json::Value* found = object.find("error");
-    require(found != nullptr && plv::fuzz::identical(*found, json::Value(std::move(error))),
-            "a response does not carry its error: " + reply);
+    if (!(found != nullptr && plv::fuzz::identical(*found, json::Value(std::move(error)))))
+      fail("a response does not carry its error: " + reply);
   }
 }
 
@@ -162,12 +163,12 @@ std::vector<std::string> lines_of(const std::string& output) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = plv::fuzz::as_text(data, size);
-  require(mcp::parse_error_line() == PARSE_ERROR_LINE,
-          "the parse error reads " + mcp::parse_error_line());
+  if (mcp::parse_error_line() != PARSE_ERROR_LINE)
+    fail("the parse error reads " + mcp::parse_error_line());
 
   const auto small_items = split(input, SPLITTER_LIMIT);
   const std::string framing = plv::fuzz::compare_framing(input, SPLITTER_LIMIT, small_items);
-  require(framing.empty(), "line splitting differs from the framing rules: " + framing);
+  if (!framing.empty()) fail("line splitting differs from the framing rules: " + framing);
 
   if (size > SERVICE_INPUT_LIMIT) return 0;
   const auto items = split(input, std::size_t{64} << 20);
@@ -177,8 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Requests run concurrently, so their responses may come in any order.
   std::sort(expected.begin(), expected.end());
   std::sort(written.begin(), written.end());
-  require(written == expected, "the service wrote " + std::to_string(written.size()) +
-                                   " lines where " + std::to_string(expected.size()) +
-                                   " replies are due, or other ones");
+  if (written != expected)
+    fail("the service wrote " + std::to_string(written.size()) + " lines where " +
+         std::to_string(expected.size()) + " replies are due, or other ones");
   return 0;
 }

@@ -26,6 +26,7 @@
 
 namespace {
 
+using plv::fuzz::fail;
 using plv::fuzz::require;
 namespace json = plv::json;
 namespace model = tessaly::model;
@@ -92,20 +93,20 @@ void check_body(std::string_view body, FromValue from_value) {
   if (read) {
     const std::string written = model::to_pretty_text(*read);
     auto tree = json::parse(written);
-    require(tree.has_value(), "written record is not JSON: " + written);
-    require(json::to_pretty(*tree) == written,
-            "record writer's layout differs from the pretty writer's: " + written);
+    if (!tree.has_value()) fail("written record is not JSON: " + written);
+    if (json::to_pretty(*tree) != written)
+      fail("record writer's layout differs from the pretty writer's: " + written);
     auto again = json::read_text<T>(written);
-    require(again.has_value(), "written record does not read back: " +
-                                   (again ? std::string() : again.error().to_string()) + "\n" +
-                                   written);
-    require(*again == *read, "written record reads back changed: " + written);
+    if (!again.has_value())
+      fail("written record does not read back: " +
+           (again ? std::string() : again.error().to_string()) + "\n" + written);
+    if (!(*again == *read)) fail("written record reads back changed: " + written);
   } else {
     const auto& error = read.error();
-    require(is_reader_message(error.message), "unknown message: " + error.message);
+    if (!is_reader_message(error.message)) fail("unknown message: " + error.message);
     require(error.position.has_value(), "an error read from text has no position");
-    require(plv::fuzz::lies_within(body, *error.position),
-            "error position outside the body: " + error.to_string());
+    if (!plv::fuzz::lies_within(body, *error.position))
+      fail("error position outside the body: " + error.to_string());
   }
 
   auto tree = json::parse(body);
@@ -118,22 +119,23 @@ void check_body(std::string_view body, FromValue from_value) {
   }
   auto from_tree = from_value(*tree);
   if (read) {
-    require(from_tree.has_value(), "the text reads but its parsed value does not: " +
-                                       (from_tree ? std::string() : from_tree.error().to_string()));
+    if (!from_tree.has_value())
+      fail("the text reads but its parsed value does not: " +
+           (from_tree ? std::string() : from_tree.error().to_string()));
     require(*from_tree == *read, "text and parsed value read to different records");
     return;
   }
   const auto& message = read.error().message;
   if (plv::fuzz::has_duplicate_keys(body)) return;  // the parsed value has merged them
-  require(!from_tree.has_value(), "the parsed value reads but the text does not: " + message);
+  if (!!from_tree.has_value()) fail("the parsed value reads but the text does not: " + message);
   const auto& tree_message = from_tree.error().message;
   require(!from_tree.error().position.has_value(), "an error read from a value has a position");
   // An array longer than the record is told apart differently, and either way may be the first
   // thing a reader notices.
   if (is_too_long_from_value(tree_message)) return;
   if (message == TOO_LONG_FROM_TEXT && is_too_long_from_value(tree_message)) return;
-  require(tree_message == message,
-          "text says \"" + message + "\", parsed value says \"" + tree_message + "\"");
+  if (tree_message != message)
+    fail("text says \"" + message + "\", parsed value says \"" + tree_message + "\"");
 }
 
 template <class R>

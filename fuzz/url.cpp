@@ -20,6 +20,7 @@
 
 namespace {
 
+using plv::fuzz::fail;
 using plv::fuzz::require;
 namespace url = plv::url;
 
@@ -52,21 +53,21 @@ std::string describe(const url::UrlParts& parts) {
 }
 
 void check_parts(std::string_view input, const url::UrlParts& parts) {
-  require(is_scheme(parts.scheme), "scheme not in canonical form: " + parts.scheme);
+  if (!is_scheme(parts.scheme)) fail("scheme not in canonical form: " + parts.scheme);
   require(!parts.port || parts.host, "a port without a host");
   if (!parts.host) return;
-  require(parts.host->find_first_of("/?#\\") == std::string::npos,
-          "serialised host holds a delimiter: " + *parts.host);
+  if (parts.host->find_first_of("/?#\\") != std::string::npos)
+    fail("serialised host holds a delimiter: " + *parts.host);
 
   std::string rebuilt = parts.scheme + "://" + *parts.host;
   if (parts.port) rebuilt += ":" + std::to_string(*parts.port);
   rebuilt += "/";
   auto again = url::parse_absolute(rebuilt);
-  require(again.has_value(), "\"" + rebuilt + "\" (rebuilt from \"" + std::string(input) +
-                                 "\") does not parse: " +
-                                 (again ? "" : std::string(url::failure_text(again.error()))));
-  require(again->scheme == parts.scheme && again->host == parts.host && again->port == parts.port,
-          "\"" + rebuilt + "\" parses to " + describe(*again) + ", not " + describe(parts));
+  if (!again.has_value())
+    fail("\"" + rebuilt + "\" (rebuilt from \"" + std::string(input) +
+         "\") does not parse: " + (again ? "" : std::string(url::failure_text(again.error()))));
+  if (!(again->scheme == parts.scheme && again->host == parts.host && again->port == parts.port))
+    fail("\"" + rebuilt + "\" parses to " + describe(*again) + ", not " + describe(parts));
 }
 
 bool same_outcome(const std::expected<url::UrlParts, url::Failure>& a,
@@ -112,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string_view reason = url::failure_text(parsed.error());
-  require(checked.error() == reason,
-          "check says \"" + checked.error() + "\", parse says \"" + std::string(reason) + "\"");
-  require(std::find(CHECK_MESSAGES.begin(), CHECK_MESSAGES.end(), reason) != CHECK_MESSAGES.end(),
-          "unexpected reason: " + std::string(reason));
+  if (checked.error() != reason)
+    fail("check says \"" + checked.error() + "\", parse says \"" + std::string(reason) + "\"");
+  if (std::find(CHECK_MESSAGES.begin(), CHECK_MESSAGES.end(), reason) == CHECK_MESSAGES.end())
+    fail("unexpected reason: " + std::string(reason));
   return 0;
 }

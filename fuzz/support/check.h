@@ -13,6 +13,11 @@ namespace plv::fuzz {
 void require(bool holds, std::string_view what,
              std::source_location where = std::source_location::current());
 
+// The same report for a property found broken, for callers that build the text only then: the
+// fuzzer runs every check millions of times.
+[[noreturn]] void fail(std::string_view what,
+                       std::source_location where = std::source_location::current());
+
 // The fuzzer's input as text; the bytes are not copied.
 [[nodiscard]] inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
