@@ -1,7 +1,7 @@
 // Reads the input as one JSON text. What reads must hold only UTF-8 texts and survive both
-// writers unchanged; what fails
-// must fail with one of the reader's syntax messages at a position inside the input, and the
-// validating skip must agree with the tree reader about where and why the text is broken.
+// writers unchanged; what fails must fail with one of the reader's syntax messages at a position
+// inside the input, and the validating skip must agree with the tree reader about where and why
+// the text is broken.
 
 #include <algorithm>
 #include <array>
@@ -55,7 +55,8 @@ bool is_syntax_message(std::string_view message) {
          SYNTAX_MESSAGES.end();
 }
 
-// The same text through the reader's validating skip, which has no nesting limit.
+// The same text through the reader's validating skip, which has no nesting limit and does not
+// convert numbers.
 json::Result<void> skip_whole(std::string_view text) {
   json::Reader reader(text);
   auto skipped = reader.skip_value();

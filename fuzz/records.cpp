@@ -111,8 +111,10 @@ void check_body(std::string_view body, FromValue from_value) {
 
   auto tree = json::parse(body);
   if (!tree) {
-    // A syntax error anywhere, or nesting past the limit outside the skipped members.
-    if (tree.error().message != "recursion limit exceeded") {
+    // A syntax error anywhere fails the record too. Skipped members are passed over without the
+    // nesting limit and without converting their numbers, so those two may be the tree's alone.
+    const auto& why = tree.error().message;
+    if (why != "recursion limit exceeded" && why != "number out of range") {
       require(!read.has_value(), "a record reads from a text that is not JSON");
     }
     return;
