@@ -1,0 +1,30 @@
+#include "bench/e2e/startup.h"
+
+#include <chrono>
+
+#include "bench/e2e/pipe_process.h"
+#include "bench/e2e/plovane_driver.h"
+
+namespace plv::e2e_bench {
+
+std::expected<double, std::string> spawn_to_initialize_ms(
+    const std::string& program, const std::vector<std::string>& environment,
+    const std::string& error_file) {
+  const std::string request = initialize_request();
+  std::string answer;
+  const auto start = Clock::now();
+  PipeProcess server(program, {}, environment, error_file);
+  if (!server.started()) return std::unexpected("cannot start " + program);
+  const bool answered =
+      server.write(request) && server.read_line(answer, Clock::now() + std::chrono::seconds(10));
+  const auto stop = Clock::now();
+  if (!answered) return std::unexpected(program + " did not answer initialize");
+  if (!is_initialize_response(answer)) {
+    return std::unexpected(program + " answered initialize with: " + answer.substr(0, 300));
+  }
+  server.close_input();
+  (void)server.wait(std::chrono::seconds(5));
+  return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+}  // namespace plv::e2e_bench
