@@ -5,13 +5,15 @@
 //   e2e_bench bodies DIR          writes the tracker's fixed bodies into DIR
 //   e2e_bench free-port           prints a free TCP port on 127.0.0.1
 //   e2e_bench bare URL TOKEN      serves the bare client to the driver (over stdin/stdout)
-//   e2e_bench run --plovane PATH --trivial PATH --url URL --logs DIR
-//                                 measures both sides and prints the table
+//   e2e_bench run --plovane PATH --trivial PATH --url URL --logs DIR [--tracker-pid PID]
+//                                 measures both sides and prints the table (with the
+//                                 tracker's pid, also how busy it was)
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -35,9 +37,10 @@ namespace {
 constexpr std::string_view TOKEN = "bench-token";
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: e2e_bench bodies DIR | free-port | bare URL TOKEN |\n"
-               "       run --plovane PATH --trivial PATH --url URL --logs DIR\n");
+  std::fprintf(
+      stderr,
+      "usage: e2e_bench bodies DIR | free-port | bare URL TOKEN |\n"
+      "       run --plovane PATH --trivial PATH --url URL --logs DIR [--tracker-pid PID]\n");
   return 2;
 }
 
@@ -106,6 +109,27 @@ struct Options {
   std::string trivial;
   std::string url;
   std::string logs;
+  pid_t tracker_pid = 0;  // 0: not known
+};
+
+// How busy the stand-in tracker was over a stretch, in % of one core; it must stay well below
+// its workers' cores for the figures to measure the clients, not the tracker.
+class TrackerLoad {
+ public:
+  explicit TrackerLoad(pid_t pid)
+      : pid_(pid), cpu_(pid > 0 ? process_and_children_cpu_seconds(pid) : std::nullopt) {}
+
+  [[nodiscard]] std::string percent_of_a_core() const {
+    const auto cpu = pid_ > 0 ? process_and_children_cpu_seconds(pid_) : std::nullopt;
+    if (!cpu || !cpu_) return "unknown";
+    const double wall = std::chrono::duration<double>(Clock::now() - start_).count();
+    return std::to_string(static_cast<int>((*cpu - *cpu_) / wall * 100)) + "%";
+  }
+
+ private:
+  pid_t pid_;
+  std::optional<double> cpu_;
+  Clock::time_point start_ = Clock::now();
 };
 
 std::vector<std::string> server_environment(const Options& options) {
@@ -143,10 +167,14 @@ int run(const Options& options) {
   auto bare_sequential = bare.ask("sequential");
   if (!bare_sequential) return fail(bare_sequential.error());
 
+  const TrackerLoad plovane_load(options.tracker_pid);
   auto in_flight = driver.in_flight_calls_per_second(work);
   if (!in_flight) return fail("plovane, in flight: " + in_flight.error());
+  const std::string plovane_tracker_load = plovane_load.percent_of_a_core();
+  const TrackerLoad bare_load(options.tracker_pid);
   auto bare_in_flight = bare.ask("in-flight");
   if (!bare_in_flight) return fail(bare_in_flight.error());
+  const std::string bare_tracker_load = bare_load.percent_of_a_core();
 
   auto large = driver.large_median_ms(work);
   if (!large) return fail("plovane, list_users: " + large.error());
@@ -183,14 +211,19 @@ int run(const Options& options) {
       work.spawns, work.sequential, work.warm_up, work.in_flight_calls, work.in_flight,
       work.bare_threads, work.large_calls);
   print_table(figures);
+  std::printf(
+      "\nanswers: get_current_user %zu bytes, list_users %zu bytes; the tracker's CPU during "
+      "the in-flight calls: %s of a core with plovane, %s with the bare client\n",
+      current_user_text_in_line().size(), listed_users_text_in_line().size(),
+      plovane_tracker_load.c_str(), bare_tracker_load.c_str());
   return 0;
 }
 
 int run_command(int argc, char** argv) {
   std::map<std::string, std::string> values;
   for (int i = 2; i + 1 < argc; i += 2) values[argv[i]] = argv[i + 1];
-  const Options options{values["--plovane"], values["--trivial"], values["--url"],
-                        values["--logs"]};
+  const Options options{values["--plovane"], values["--trivial"], values["--url"], values["--logs"],
+                        std::atoi(values["--tracker-pid"].c_str())};
   if (options.plovane.empty() || options.trivial.empty() || options.url.empty() ||
       options.logs.empty()) {
     return usage();

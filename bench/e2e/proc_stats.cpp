@@ -37,6 +37,15 @@ std::optional<double> process_cpu_seconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+std::optional<double> process_and_children_cpu_seconds(pid_t pid) {
+  auto total = process_cpu_seconds(pid);
+  if (!total) return std::nullopt;
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  for (pid_t child = 0; children >> child;) *total += process_cpu_seconds(child).value_or(0);
+  return total;
+}
+
 std::optional<long> peak_resident_kb(pid_t pid) {
   std::ifstream status(proc_file(pid, "status"));
   std::string line;

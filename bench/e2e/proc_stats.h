@@ -10,6 +10,9 @@ namespace plv::e2e_bench {
 // /proc/<pid>/stat.
 [[nodiscard]] std::optional<double> process_cpu_seconds(pid_t pid);
 
+// The same for a process and its children together (a server's master and its workers).
+[[nodiscard]] std::optional<double> process_and_children_cpu_seconds(pid_t pid);
+
 // The peak resident set (VmHWM) of a running process, in kB, from /proc/<pid>/status; 0 for
 // the process itself.
 [[nodiscard]] std::optional<long> peak_resident_kb(pid_t pid);
