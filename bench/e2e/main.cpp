@@ -2,7 +2,7 @@
 // it, beside a bare libcurl client making the same requests, in one run. bench/e2e/run starts
 // the tracker (nginx) and calls this program; see README.md.
 //
-//   e2e_bench bodies DIR          writes the tracker's fixed bodies into DIR
+//   e2e_bench tracker-files DIR   writes the tracker's fixed bodies and nginx locations
 //   e2e_bench free-port           prints a free TCP port on 127.0.0.1
 //   e2e_bench bare URL TOKEN      serves the bare client to the driver (over stdin/stdout)
 //   e2e_bench run --plovane PATH --trivial PATH --url URL --logs DIR [--tracker-pid PID]
@@ -39,7 +39,7 @@ constexpr std::string_view TOKEN = "bench-token";
 int usage() {
   std::fprintf(
       stderr,
-      "usage: e2e_bench bodies DIR | free-port | bare URL TOKEN |\n"
+      "usage: e2e_bench tracker-files DIR | free-port | bare URL TOKEN |\n"
       "       run --plovane PATH --trivial PATH --url URL --logs DIR [--tracker-pid PID]\n");
   return 2;
 }
@@ -47,19 +47,6 @@ int usage() {
 int fail(const std::string& what) {
   std::fprintf(stderr, "e2e_bench: %s\n", what.c_str());
   return 1;
-}
-
-int write_bodies(const std::string& directory) {
-  const std::pair<const char*, std::string> files[] = {
-      {"me.json", current_user_body()},
-      {"users.json", listed_users_body()},
-  };
-  for (const auto& [name, body] : files) {
-    std::ofstream out(directory + "/" + name, std::ios::binary);
-    out << body;
-    if (!out) return fail(std::string("cannot write ") + name);
-  }
-  return 0;
 }
 
 int print_free_port() {
@@ -239,7 +226,9 @@ int main(int argc, char** argv) {
   using namespace plv::e2e_bench;
   if (argc < 2) return usage();
   const std::string command = argv[1];
-  if (command == "bodies" && argc == 3) return write_bodies(argv[2]);
+  if (command == "tracker-files" && argc == 3) {
+    return write_tracker_files(argv[2]) ? 0 : fail("cannot write the tracker's files");
+  }
   if (command == "free-port" && argc == 2) return print_free_port();
   if (command == "bare" && argc == 4) return serve_bare_client(argv[2], argv[3]);
   if (command == "run") return run_command(argc, argv);

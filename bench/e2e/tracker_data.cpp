@@ -1,6 +1,7 @@
 #include "bench/e2e/tracker_data.h"
 
 #include <cstdio>
+#include <fstream>
 
 namespace plv::e2e_bench {
 
@@ -47,7 +48,36 @@ void append_text_in_line(std::string& out, const User& user, std::string_view in
   out += std::string(indent) + "}";
 }
 
+// The text as a PCRE pattern that matches only itself.
+std::string literal_pattern(std::string_view text) {
+  std::string pattern;
+  for (char c : text) {
+    if (std::string_view(R"(\^$.|?*+()[]{}")").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+std::string nginx_location(const ServedBody& served, const std::string& directory) {
+  const std::string_view target = served.target;
+  const std::string_view path = target.substr(0, target.find('?'));
+  return "location = " + std::string(path) + " {\n  if ($request_uri !~ \"^" +
+         literal_pattern(target) + "$\") { return 404; }\n  alias " + directory + "/" +
+         std::string(served.file) + ";\n}\n";
+}
+
 }  // namespace
+
+bool write_tracker_files(const std::string& directory) {
+  std::ofstream locations(directory + "/locations.conf");
+  for (const auto& served : SERVED_BODIES) {
+    std::ofstream body(directory + "/" + std::string(served.file), std::ios::binary);
+    body << served.body();
+    locations << nginx_location(served, directory);
+    if (!body) return false;
+  }
+  return static_cast<bool>(locations);
+}
 
 std::string current_user_body() {
   std::string out;

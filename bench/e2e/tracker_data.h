@@ -21,6 +21,21 @@ inline constexpr std::string_view LIST_USERS_TARGET =
 [[nodiscard]] std::string current_user_body();
 [[nodiscard]] std::string listed_users_body();
 
+// What the stand-in tracker serves: each exact request target (path and query) with its body.
+struct ServedBody {
+  std::string_view target;
+  std::string_view file;
+  std::string (*body)();
+};
+inline constexpr ServedBody SERVED_BODIES[] = {
+    {CURRENT_USER_TARGET, "me.json", &current_user_body},
+    {LIST_USERS_TARGET, "users.json", &listed_users_body},
+};
+
+// Writes each body into `directory` and "locations.conf", nginx's locations that answer each
+// target exactly as it is sent (any other query is a 404); false when a file cannot be written.
+[[nodiscard]] bool write_tracker_files(const std::string& directory);
+
 // The result texts plovane answers with, as they stand inside the JSON string of the response
 // line (already escaped).
 [[nodiscard]] std::string current_user_text_in_line();
