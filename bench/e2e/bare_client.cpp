@@ -1,16 +1,17 @@
 #include "bench/e2e/bare_client.h"
 
-#include <atomic>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <thread>
-#include <vector>
 
 #include "bench/e2e/proc_stats.h"
-#include "bench/e2e/samples.h"
 #include "bench/e2e/tracker_data.h"
+#include "bench/e2e/workload.h"
 
 namespace plv::e2e_bench {
 
@@ -45,6 +46,7 @@ void configure(CURL* easy, const std::string& url, curl_slist* headers, std::str
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(body));
 }
 
+// "" when the transfer ended with status 200 and exactly the expected body.
 std::string failure(CURL* easy, CURLcode code, const std::string& body,
                     const std::string& expected) {
   long status = 0;
@@ -56,10 +58,6 @@ std::string failure(CURL* easy, CURLcode code, const std::string& body,
            std::to_string(expected.size()) + ")";
   }
   return {};
-}
-
-double micros(Clock::duration elapsed) {
-  return std::chrono::duration<double, std::micro>(elapsed).count();
 }
 
 // One thread of the in-flight figure: `in_flight` transfers on its own multi handle, each
@@ -113,60 +111,71 @@ std::string run_multi(const std::string& url, curl_slist* headers, std::size_t i
   return error;
 }
 
+double process_cpu_seconds_of_self() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 }  // namespace
 
-BareClient::BareClient(std::string base_url, std::string token)
-    : base_url_(std::move(base_url)), headers_(request_headers(token)), easy_(curl_easy_init()) {}
+BareClient::BareClient(std::string base_url, const std::string& token)
+    : base_url_(std::move(base_url)),
+      headers_(request_headers(token)),
+      easy_(curl_easy_init()),
+      current_user_(current_user_body()),
+      listed_users_(listed_users_body()) {}
 
 BareClient::~BareClient() {
   curl_easy_cleanup(easy_);
   curl_slist_free_all(headers_);
 }
 
-std::expected<SequentialFigures, std::string> BareClient::sequential(const Workload& work) {
-  const std::string url = base_url_ + std::string(CURRENT_USER_TARGET);
-  const std::string expected = current_user_body();
+std::expected<std::vector<double>, std::string> BareClient::calls(const std::string& url,
+                                                                  const std::string& expected,
+                                                                  std::size_t count,
+                                                                  double unit_us) {
   configure(easy_, url, headers_, &body_);
-  for (std::size_t call = 0; call < work.warm_up; ++call) {
-    body_.clear();
-    const CURLcode code = curl_easy_perform(easy_);
-    if (auto wrong = failure(easy_, code, body_, expected); !wrong.empty()) {
-      return std::unexpected(wrong);
-    }
-  }
-  std::vector<double> latencies;
-  latencies.reserve(work.sequential);
-  const double cpu_before = thread_cpu_seconds();
-  for (std::size_t call = 0; call < work.sequential; ++call) {
+  std::vector<double> times;
+  times.reserve(count);
+  for (std::size_t call = 0; call < count; ++call) {
     body_.clear();
     const auto start = Clock::now();
     const CURLcode code = curl_easy_perform(easy_);
-    latencies.push_back(micros(Clock::now() - start));
+    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+                    unit_us);
     if (auto wrong = failure(easy_, code, body_, expected); !wrong.empty()) {
       return std::unexpected(wrong);
     }
   }
-  const double cpu = thread_cpu_seconds() - cpu_before;
-  return SequentialFigures{.p50_us = percentile(latencies, 50),
-                           .p99_us = percentile(latencies, 99),
-                           .cpu_us_per_call = cpu * 1e6 / static_cast<double>(work.sequential)};
+  return times;
 }
 
-std::expected<double, std::string> BareClient::in_flight_calls_per_second(const Workload& work) {
+std::expected<std::vector<double>, std::string> BareClient::current_user_calls(std::size_t count) {
+  return calls(base_url_ + std::string(CURRENT_USER_TARGET), current_user_, count, 1);
+}
+
+std::expected<std::vector<double>, std::string> BareClient::list_users_calls(std::size_t count) {
+  return calls(base_url_ + std::string(LIST_USERS_TARGET), listed_users_, count, 1000);
+}
+
+std::expected<double, std::string> BareClient::in_flight_rate(std::size_t calls,
+                                                              std::size_t in_flight,
+                                                              std::size_t threads) {
   const std::string url = base_url_ + std::string(CURRENT_USER_TARGET);
-  const std::string expected = current_user_body();
-  const std::size_t threads = std::max<std::size_t>(1, work.bare_threads);
+  threads = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(1, in_flight));
   std::vector<std::string> errors(threads);
   std::vector<std::thread> workers;
   const auto start = Clock::now();
   const auto deadline = start + IN_FLIGHT_BOUND;
   for (std::size_t t = 0; t < threads; ++t) {
-    const std::size_t quota =
-        work.in_flight_calls / threads + (t < work.in_flight_calls % threads ? 1 : 0);
-    const std::size_t in_flight = work.in_flight / threads + (t < work.in_flight % threads ? 1 : 0);
-    workers.emplace_back([&, t, quota, in_flight] {
-      errors[t] =
-          run_multi(url, headers_, std::max<std::size_t>(1, in_flight), quota, expected, deadline);
+    const std::size_t quota = calls / threads + (t < calls % threads ? 1 : 0);
+    const std::size_t share = in_flight / threads + (t < in_flight % threads ? 1 : 0);
+    workers.emplace_back([&, t, quota, share] {
+      errors[t] = run_multi(url, headers_, share, quota, current_user_, deadline);
     });
   }
   for (auto& worker : workers) worker.join();
@@ -174,24 +183,7 @@ std::expected<double, std::string> BareClient::in_flight_calls_per_second(const 
   for (const auto& error : errors) {
     if (!error.empty()) return std::unexpected(error);
   }
-  return static_cast<double>(work.in_flight_calls) / seconds;
-}
-
-std::expected<double, std::string> BareClient::large_median_ms(const Workload& work) {
-  const std::string url = base_url_ + std::string(LIST_USERS_TARGET);
-  const std::string expected = listed_users_body();
-  configure(easy_, url, headers_, &body_);
-  std::vector<double> times;
-  for (std::size_t call = 0; call < work.large_calls; ++call) {
-    body_.clear();
-    const auto start = Clock::now();
-    const CURLcode code = curl_easy_perform(easy_);
-    times.push_back(micros(Clock::now() - start) / 1000);
-    if (auto wrong = failure(easy_, code, body_, expected); !wrong.empty()) {
-      return std::unexpected(wrong);
-    }
-  }
-  return median(times);
+  return static_cast<double>(calls) / seconds;
 }
 
 int serve_bare_client(const std::string& base_url, const std::string& token) {
@@ -199,43 +191,42 @@ int serve_bare_client(const std::string& base_url, const std::string& token) {
   int status = 0;
   {
     BareClient client(base_url, token);
-    std::string command;
-    auto reply = [](const std::string& text) { std::cout << text << std::endl; };
-    auto reply_error = [&](const std::string& text) {
-      reply("error " + text);
-      status = 1;
-    };
-    while (std::getline(std::cin, command)) {
-      std::ostringstream out;
-      if (command == "sequential") {
-        auto figures = client.sequential(WORKLOAD);
-        if (!figures) {
-          reply_error(figures.error());
-          continue;
-        }
-        out << "ok " << figures->p50_us << ' ' << figures->p99_us << ' '
-            << figures->cpu_us_per_call;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::istringstream words(line);
+      std::string command;
+      std::size_t count = 0;
+      std::size_t in_flight = 0;
+      words >> command >> count >> in_flight;
+      std::expected<std::vector<double>, std::string> numbers;
+      if (command == "warm-up" || command == "current-user") {
+        numbers = client.current_user_calls(count);
+        if (numbers && command == "warm-up") numbers->clear();
+      } else if (command == "list-users") {
+        numbers = client.list_users_calls(count);
       } else if (command == "in-flight") {
-        auto rate = client.in_flight_calls_per_second(WORKLOAD);
-        if (!rate) {
-          reply_error(rate.error());
-          continue;
-        }
-        out << "ok " << *rate;
-      } else if (command == "large") {
-        auto median_ms = client.large_median_ms(WORKLOAD);
-        if (!median_ms) {
-          reply_error(median_ms.error());
-          continue;
-        }
-        out << "ok " << *median_ms;
+        auto rate = client.in_flight_rate(count, in_flight, WORKLOAD.bare_threads);
+        if (rate)
+          numbers = std::vector<double>{*rate};
+        else
+          numbers = std::unexpected(rate.error());
+      } else if (command == "cpu") {
+        numbers = std::vector<double>{process_cpu_seconds_of_self()};
       } else if (command == "peak") {
-        out << "ok " << peak_resident_kb(0).value_or(-1);
+        numbers = std::vector<double>{static_cast<double>(peak_resident_kb(0).value_or(-1))};
       } else {
-        reply_error("unknown command " + command);
-        continue;
+        numbers = std::unexpected("unknown command " + line);
       }
-      reply(out.str());
+      std::ostringstream out;
+      out.precision(12);
+      if (numbers) {
+        out << "ok";
+        for (double value : *numbers) out << ' ' << value;
+      } else {
+        out << "error " << numbers.error();
+        status = 1;
+      }
+      std::cout << out.str() << std::endl;
     }
   }
   curl_global_cleanup();

@@ -4,43 +4,45 @@
 
 #include <expected>
 #include <string>
-
-#include "bench/e2e/workload.h"
+#include <vector>
 
 namespace plv::e2e_bench {
 
 // The limit each figure is set beside: libcurl alone, making the same requests as plovane
-// (same targets, same headers), checking every status and body.
-struct SequentialFigures {
-  double p50_us = 0;
-  double p99_us = 0;
-  double cpu_us_per_call = 0;
-};
-
+// (same targets, same headers) and checking every status and body. Sequential calls share one
+// reused easy handle; calls in flight run on a few threads, each with its own multi handle.
 class BareClient {
  public:
-  BareClient(std::string base_url, std::string token);
+  BareClient(std::string base_url, const std::string& token);
   ~BareClient();
   BareClient(const BareClient&) = delete;
   BareClient& operator=(const BareClient&) = delete;
 
-  // get_current_user's request, one reused easy handle.
-  [[nodiscard]] std::expected<SequentialFigures, std::string> sequential(const Workload& work);
-  // The same request from a few threads, each with a multi handle, all in flight at once.
-  [[nodiscard]] std::expected<double, std::string> in_flight_calls_per_second(const Workload& work);
-  // list_users' request on the reused easy handle: the median in ms.
-  [[nodiscard]] std::expected<double, std::string> large_median_ms(const Workload& work);
+  // The time of each call, in µs.
+  [[nodiscard]] std::expected<std::vector<double>, std::string> current_user_calls(
+      std::size_t calls);
+  [[nodiscard]] std::expected<double, std::string> in_flight_rate(std::size_t calls,
+                                                                  std::size_t in_flight,
+                                                                  std::size_t threads);
+  // The time of each call, in ms.
+  [[nodiscard]] std::expected<std::vector<double>, std::string> list_users_calls(std::size_t calls);
 
  private:
+  std::expected<std::vector<double>, std::string> calls(const std::string& url,
+                                                        const std::string& expected,
+                                                        std::size_t count, double unit_us);
+
   std::string base_url_;
   curl_slist* headers_ = nullptr;
   CURL* easy_ = nullptr;
   std::string body_;
+  std::string current_user_;
+  std::string listed_users_;
 };
 
 // Serves the bare client to the driver over standard input and output, one command per line
-// ("sequential", "in-flight", "large", "peak"), each answered by "ok <figures>" or
-// "error <text>", until the end of input.
+// ("warm-up N", "current-user N", "cpu", "in-flight N K", "list-users N", "peak"), each
+// answered by "ok" and its numbers or by "error <text>", until the end of input.
 int serve_bare_client(const std::string& base_url, const std::string& token);
 
 }  // namespace plv::e2e_bench

@@ -21,9 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/e2e/bare_client.h"
+#include "bench/e2e/bare_side.h"
+#include "bench/e2e/figures.h"
 #include "bench/e2e/pipe_process.h"
-#include "bench/e2e/plovane_driver.h"
-#include "bench/e2e/proc_stats.h"
+#include "bench/e2e/plovane_side.h"
 #include "bench/e2e/report.h"
 #include "bench/e2e/samples.h"
 #include "bench/e2e/startup.h"
@@ -65,58 +67,12 @@ int print_free_port() {
   return 0;
 }
 
-// The bare client in its own process, so that its memory and CPU are its own.
-class BareProcess {
- public:
-  BareProcess(const std::string& url, const std::string& error_file)
-      : process_("/proc/self/exe", {"bare", url, std::string(TOKEN)}, {}, error_file) {}
-
-  // The numbers of the "ok" answer to one command.
-  std::expected<std::vector<double>, std::string> ask(const std::string& command) {
-    std::string answer;
-    if (!process_.write(command + "\n") ||
-        !process_.read_line(answer, Clock::now() + std::chrono::seconds(300))) {
-      return std::unexpected("the bare client gave no answer to " + command);
-    }
-    std::istringstream words(answer);
-    std::string status;
-    words >> status;
-    if (status != "ok") return std::unexpected("bare client, " + command + ": " + answer);
-    std::vector<double> numbers;
-    for (double value = 0; words >> value;) numbers.push_back(value);
-    return numbers;
-  }
-
- private:
-  PipeProcess process_;
-};
-
 struct Options {
   std::string plovane;
   std::string trivial;
   std::string url;
   std::string logs;
   pid_t tracker_pid = 0;  // 0: not known
-};
-
-// How busy the stand-in tracker was over a stretch, in % of one core; it must stay well below
-// its workers' cores for the figures to measure the clients, not the tracker.
-class TrackerLoad {
- public:
-  explicit TrackerLoad(pid_t pid)
-      : pid_(pid), cpu_(pid > 0 ? process_and_children_cpu_seconds(pid) : std::nullopt) {}
-
-  [[nodiscard]] std::string percent_of_a_core() const {
-    const auto cpu = pid_ > 0 ? process_and_children_cpu_seconds(pid_) : std::nullopt;
-    if (!cpu || !cpu_) return "unknown";
-    const double wall = std::chrono::duration<double>(Clock::now() - start_).count();
-    return std::to_string(static_cast<int>((*cpu - *cpu_) / wall * 100)) + "%";
-  }
-
- private:
-  pid_t pid_;
-  std::optional<double> cpu_;
-  Clock::time_point start_ = Clock::now();
 };
 
 std::vector<std::string> server_environment(const Options& options) {
@@ -142,67 +98,33 @@ int run(const Options& options) {
     if (!plovane) return fail(plovane.error());
     plovane_starts.push_back(*plovane);
   }
+  std::vector<Figure> figures = {{"spawn to initialize response, median", "ms",
+                                  median(plovane_starts), median(trivial_starts),
+                                  Figure::Target::RatioAtMost, 2}};
 
-  BareProcess bare(options.url, options.logs + "/bare.stderr");
+  BareSide bare(options.url, std::string(TOKEN), options.logs + "/bare.stderr");
   PipeProcess server(options.plovane, {}, environment, server_log);
   if (!server.started()) return fail("cannot start " + options.plovane);
-  PlovaneDriver driver(server);
-  if (auto shaken = driver.handshake(); !shaken) return fail(shaken.error());
-
-  auto sequential = driver.sequential(work);
-  if (!sequential) return fail("plovane, sequential: " + sequential.error());
-  auto bare_sequential = bare.ask("sequential");
-  if (!bare_sequential) return fail(bare_sequential.error());
-
-  const TrackerLoad plovane_load(options.tracker_pid);
-  auto in_flight = driver.in_flight_calls_per_second(work);
-  if (!in_flight) return fail("plovane, in flight: " + in_flight.error());
-  const std::string plovane_tracker_load = plovane_load.percent_of_a_core();
-  const TrackerLoad bare_load(options.tracker_pid);
-  auto bare_in_flight = bare.ask("in-flight");
-  if (!bare_in_flight) return fail(bare_in_flight.error());
-  const std::string bare_tracker_load = bare_load.percent_of_a_core();
-
-  auto large = driver.large_median_ms(work);
-  if (!large) return fail("plovane, list_users: " + large.error());
-  auto bare_large = bare.ask("large");
-  if (!bare_large) return fail(bare_large.error());
-
-  const auto peak = peak_resident_kb(server.pid());
-  auto bare_peak = bare.ask("peak");
-  if (!peak || !bare_peak) return fail("cannot read the peak resident memory");
+  PlovaneSide plovane(server);
+  if (auto shaken = plovane.handshake(); !shaken) return fail(shaken.error());
+  std::string notes;
+  auto calls = measure_calls(plovane, bare, work, options.tracker_pid, notes);
+  if (!calls) return fail(calls.error());
+  figures.insert(figures.end(), calls->begin(), calls->end());
   server.close_input();
   const auto ended = server.wait(std::chrono::seconds(10));
   if (!ended || *ended != 0) return fail("plovane did not end cleanly at the end of its input");
 
-  using Target = Figure::Target;
-  const std::vector<Figure> figures = {
-      {"spawn to initialize response, median", "ms", median(plovane_starts), median(trivial_starts),
-       Target::RatioAtMost, 2},
-      {"sequential get_current_user, p50", "us", sequential->p50_us, (*bare_sequential)[0],
-       Target::RatioAtMost, 2},
-      {"sequential get_current_user, p99", "us", sequential->p99_us, (*bare_sequential)[1],
-       Target::RatioAtMost, 3},
-      {"CPU per sequential call", "us", sequential->cpu_us_per_call, (*bare_sequential)[2],
-       Target::RatioAtMost, 2},
-      {"32 calls in flight", "calls/s", *in_flight, (*bare_in_flight)[0], Target::RatioAtLeast,
-       0.5},
-      {"list_users {\"top\":20000}, median", "ms", *large, (*bare_large)[0], Target::RatioAtMost,
-       8},
-      {"peak resident memory of the session", "MB", static_cast<double>(*peak) / 1024,
-       (*bare_peak)[0] / 1024, Target::AtMost, 30},
-  };
   std::printf(
-      "spawns: %zu each (bare: a C server that does no work); sequential: %zu after %zu "
-      "warm-up; in flight: %zu calls, %zu at once (bare: %zu threads); list_users: %zu calls\n\n",
-      work.spawns, work.sequential, work.warm_up, work.in_flight_calls, work.in_flight,
-      work.bare_threads, work.large_calls);
+      "spawns: %zu each (bare: a C server that does no work); sequential: %zu in %zu rounds "
+      "after %zu warm-up; in flight: %zu calls, %zu at once (bare: %zu threads); list_users: "
+      "%zu calls in %zu rounds\n\n",
+      work.spawns, work.sequential, work.sequential_rounds, work.warm_up, work.in_flight_calls,
+      work.in_flight, work.bare_threads, work.large_calls, work.large_rounds);
   print_table(figures);
-  std::printf(
-      "\nanswers: get_current_user %zu bytes, list_users %zu bytes; the tracker's CPU during "
-      "the in-flight calls: %s of a core with plovane, %s with the bare client\n",
-      current_user_text_in_line().size(), listed_users_text_in_line().size(),
-      plovane_tracker_load.c_str(), bare_tracker_load.c_str());
+  std::printf("\nanswers: get_current_user %zu bytes, list_users %zu bytes; %s\n",
+              current_user_text_in_line().size(), listed_users_text_in_line().size(),
+              notes.c_str());
   return 0;
 }
 

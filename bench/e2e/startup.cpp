@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "bench/e2e/pipe_process.h"
-#include "bench/e2e/plovane_driver.h"
+#include "bench/e2e/plovane_side.h"
 
 namespace plv::e2e_bench {
 

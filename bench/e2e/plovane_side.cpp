@@ -1,11 +1,10 @@
-#include "bench/e2e/plovane_driver.h"
+#include "bench/e2e/plovane_side.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 
 #include "bench/e2e/proc_stats.h"
-#include "bench/e2e/samples.h"
 #include "bench/e2e/tracker_data.h"
 
 namespace plv::e2e_bench {
@@ -25,9 +24,6 @@ std::string call_line(int id, std::string_view tool, std::string_view arguments)
          R"(,"method":"tools/call","params":{"name":")" + std::string(tool) + R"(","arguments":)" +
          std::string(arguments) + "}}\n";
 }
-
-std::string current_user_call(int id) { return call_line(id, "get_current_user", "{}"); }
-std::string list_users_call(int id) { return call_line(id, "list_users", R"({"top":20000})"); }
 
 std::string shown(std::string_view line) {
   constexpr std::size_t SHOWN = 300;
@@ -58,14 +54,14 @@ std::string check_answer(std::string_view line, int id, std::string_view text_in
 int answer_id(std::string_view line) {
   if (!line.starts_with(RESPONSE_HEAD)) return -1;
   int id = -1;
-  const char* from = line.data() + RESPONSE_HEAD.size();
-  std::from_chars(from, line.data() + line.size(), id);
+  std::from_chars(line.data() + RESPONSE_HEAD.size(), line.data() + line.size(), id);
   return id;
 }
 
-double micros(Clock::duration elapsed) {
-  return std::chrono::duration<double, std::micro>(elapsed).count();
-}
+constexpr std::string_view CURRENT_USER = "get_current_user";
+constexpr std::string_view NO_ARGUMENTS = "{}";
+constexpr std::string_view LIST_USERS = "list_users";
+constexpr std::string_view LIST_USERS_ARGUMENTS = R"({"top":20000})";
 
 }  // namespace
 
@@ -79,7 +75,7 @@ bool is_initialize_response(const std::string& line) {
   return line.starts_with(R"({"jsonrpc":"2.0","id":1,"result":{"protocolVersion":")");
 }
 
-std::expected<void, std::string> PlovaneDriver::handshake() {
+std::expected<void, std::string> PlovaneSide::handshake() {
   std::string answer;
   if (!server_.write(initialize_request()) ||
       !server_.read_line(answer, Clock::now() + ONE_CALL_BOUND)) {
@@ -96,61 +92,87 @@ std::expected<void, std::string> PlovaneDriver::handshake() {
   return {};
 }
 
-bool PlovaneDriver::call(const std::string& request, std::string& answer) {
-  return server_.write(request) && server_.read_line(answer, Clock::now() + ONE_CALL_BOUND);
-}
-
-std::expected<SequentialFigures, std::string> PlovaneDriver::sequential(const Workload& work) {
-  const std::string text = current_user_text_in_line();
-  std::string answer;
-  for (std::size_t call_number = 0; call_number < work.warm_up; ++call_number) {
-    const int id = next_id_++;
-    if (!call(current_user_call(id), answer)) return std::unexpected("no answer in warm-up");
-    if (auto wrong = check_answer(answer, id, text); !wrong.empty()) {
-      return std::unexpected(wrong);
-    }
-  }
+std::expected<std::vector<double>, std::string> PlovaneSide::calls(std::size_t count,
+                                                                   std::string_view tool,
+                                                                   std::string_view arguments,
+                                                                   std::string_view text_in_line,
+                                                                   double unit_us) {
+  const int first = next_id_;
+  next_id_ += static_cast<int>(count);
   std::vector<std::string> requests;
-  for (std::size_t i = 0; i < work.sequential; ++i)
-    requests.push_back(current_user_call(next_id_ + static_cast<int>(i)));
-  std::vector<std::string> answers(work.sequential);
-  std::vector<double> latencies;
-  latencies.reserve(work.sequential);
-  const auto cpu_before = process_cpu_seconds(server_.pid());
-  for (std::size_t i = 0; i < work.sequential; ++i) {
-    const auto start = Clock::now();
-    if (!call(requests[i], answers[i])) {
-      return std::unexpected("no answer to a sequential call");
-    }
-    latencies.push_back(micros(Clock::now() - start));
+  for (std::size_t i = 0; i < count; ++i) {
+    requests.push_back(call_line(first + static_cast<int>(i), tool, arguments));
   }
-  const auto cpu_after = process_cpu_seconds(server_.pid());
-  for (std::size_t i = 0; i < work.sequential; ++i) {
-    if (auto wrong = check_answer(answers[i], next_id_ + static_cast<int>(i), text);
+  // Small answers are kept to be checked after the timing; a large one is checked at once
+  // (after its own timing), so that only one is held.
+  const bool keep = text_in_line.size() < 4096;
+  std::vector<std::string> answers(keep ? count : 1);
+  std::vector<double> times;
+  times.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string& answer = answers[keep ? i : 0];
+    const auto start = Clock::now();
+    if (!server_.write(requests[i]) || !server_.read_line(answer, Clock::now() + ONE_CALL_BOUND)) {
+      return std::unexpected("no answer to a " + std::string(tool) + " call");
+    }
+    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+                    unit_us);
+    if (!keep) {
+      if (auto wrong = check_answer(answer, first + static_cast<int>(i), text_in_line);
+          !wrong.empty()) {
+        return std::unexpected(wrong);
+      }
+    }
+  }
+  for (std::size_t i = 0; keep && i < count; ++i) {
+    if (auto wrong = check_answer(answers[i], first + static_cast<int>(i), text_in_line);
         !wrong.empty()) {
       return std::unexpected(wrong);
     }
   }
-  next_id_ += static_cast<int>(work.sequential);
-  if (!cpu_before || !cpu_after) return std::unexpected("cannot read the server's CPU time");
-  return SequentialFigures{
-      .p50_us = percentile(latencies, 50),
-      .p99_us = percentile(latencies, 99),
-      .cpu_us_per_call = (*cpu_after - *cpu_before) * 1e6 / static_cast<double>(work.sequential)};
+  return times;
 }
 
-std::expected<double, std::string> PlovaneDriver::in_flight_calls_per_second(const Workload& work) {
+std::expected<void, std::string> PlovaneSide::warm_up(std::size_t count) {
+  auto done = calls(count, CURRENT_USER, NO_ARGUMENTS, current_user_text_in_line(), 1);
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
+std::expected<std::vector<double>, std::string> PlovaneSide::current_user_calls(std::size_t count) {
+  return calls(count, CURRENT_USER, NO_ARGUMENTS, current_user_text_in_line(), 1);
+}
+
+std::expected<std::vector<double>, std::string> PlovaneSide::list_users_calls(std::size_t count) {
+  return calls(count, LIST_USERS, LIST_USERS_ARGUMENTS, listed_users_text_in_line(), 1000);
+}
+
+std::expected<double, std::string> PlovaneSide::cpu_seconds() {
+  auto seconds = process_cpu_seconds(server_.pid());
+  if (!seconds) return std::unexpected("cannot read plovane's CPU time");
+  return *seconds;
+}
+
+std::expected<long, std::string> PlovaneSide::peak_resident_kb() {
+  auto kb = plv::e2e_bench::peak_resident_kb(server_.pid());
+  if (!kb) return std::unexpected("cannot read plovane's peak resident memory");
+  return *kb;
+}
+
+std::expected<double, std::string> PlovaneSide::in_flight_rate(std::size_t total,
+                                                               std::size_t in_flight) {
   const std::string text = current_user_text_in_line();
   const int first = next_id_;
-  const std::size_t total = work.in_flight_calls;
+  next_id_ += static_cast<int>(total);
   std::vector<std::string> requests;
-  for (std::size_t i = 0; i < total; ++i)
-    requests.push_back(current_user_call(first + static_cast<int>(i)));
+  for (std::size_t i = 0; i < total; ++i) {
+    requests.push_back(call_line(first + static_cast<int>(i), CURRENT_USER, NO_ARGUMENTS));
+  }
   std::vector<std::string> answers(total);
   const auto start = Clock::now();
   const auto deadline = start + IN_FLIGHT_BOUND;
   std::size_t sent = 0;
-  for (; sent < std::min(work.in_flight, total); ++sent) {
+  for (; sent < std::min(in_flight, total); ++sent) {
     if (!server_.write(requests[sent])) return std::unexpected("the server stopped reading");
   }
   for (std::size_t received = 0; received < total; ++received) {
@@ -163,7 +185,6 @@ std::expected<double, std::string> PlovaneDriver::in_flight_calls_per_second(con
     }
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  next_id_ += static_cast<int>(total);
   std::vector<bool> seen(total, false);
   for (const auto& answer : answers) {
     const int id = answer_id(answer);
@@ -175,21 +196,6 @@ std::expected<double, std::string> PlovaneDriver::in_flight_calls_per_second(con
     if (auto wrong = check_answer(answer, id, text); !wrong.empty()) return std::unexpected(wrong);
   }
   return static_cast<double>(total) / seconds;
-}
-
-std::expected<double, std::string> PlovaneDriver::large_median_ms(const Workload& work) {
-  const std::string text = listed_users_text_in_line();
-  std::string answer;
-  std::vector<double> times;
-  for (std::size_t call_number = 0; call_number < work.large_calls; ++call_number) {
-    const int id = next_id_++;
-    const std::string request = list_users_call(id);
-    const auto start = Clock::now();
-    if (!call(request, answer)) return std::unexpected("no answer to list_users");
-    times.push_back(micros(Clock::now() - start) / 1000);
-    if (auto wrong = check_answer(answer, id, text); !wrong.empty()) return std::unexpected(wrong);
-  }
-  return median(times);
 }
 
 }  // namespace plv::e2e_bench
