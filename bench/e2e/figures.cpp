@@ -1,5 +1,7 @@
 #include "bench/e2e/figures.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <optional>
 
@@ -104,8 +106,14 @@ std::expected<std::vector<Figure>, std::string> measure_calls(Side& plovane, Sid
   if (!plovane_peak) return std::unexpected(plovane_peak.error());
   if (!bare_peak) return std::unexpected(bare_peak.error());
 
-  notes = "the tracker's CPU during the calls in flight: " + plovane_tracker_load +
-          " of a core with plovane, " + bare_tracker_load + " with the bare client";
+  const double tick_per_call_us =
+      1e6 / static_cast<double>(::sysconf(_SC_CLK_TCK)) / static_cast<double>(work.sequential);
+  notes = "CPU: plovane's from /proc/<pid>/stat (every thread, in steps of " +
+          std::to_string(static_cast<int>(tick_per_call_us)) +
+          " us per call), the bare client's from getrusage;\nthe tracker's CPU during the calls "
+          "in flight: " +
+          plovane_tracker_load + " of a core with plovane, " + bare_tracker_load +
+          " with the bare client";
   return std::vector<Figure>{
       {"sequential get_current_user, p50", "us", percentile(sequential->plovane, 50),
        percentile(sequential->bare, 50), Target::RatioAtMost, 2},

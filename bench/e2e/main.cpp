@@ -122,7 +122,7 @@ int run(const Options& options) {
       work.spawns, work.sequential, work.sequential_rounds, work.warm_up, work.in_flight_calls,
       work.in_flight, work.bare_threads, work.large_calls, work.large_rounds);
   print_table(figures);
-  std::printf("\nanswers: get_current_user %zu bytes, list_users %zu bytes; %s\n",
+  std::printf("\nanswers: get_current_user %zu bytes, list_users %zu bytes\n%s\n",
               current_user_text_in_line().size(), listed_users_text_in_line().size(),
               notes.c_str());
   return 0;
