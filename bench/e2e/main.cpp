@@ -14,10 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,7 +24,6 @@
 #include "bench/e2e/pipe_process.h"
 #include "bench/e2e/plovane_side.h"
 #include "bench/e2e/report.h"
-#include "bench/e2e/samples.h"
 #include "bench/e2e/startup.h"
 #include "bench/e2e/tracker_data.h"
 #include "bench/e2e/workload.h"
@@ -58,12 +54,12 @@ int print_free_port() {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   socklen_t length = sizeof address;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return fail("no free port");
-  }
+  const bool bound = fd >= 0 &&
+                     ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!bound) return fail("no free port");
   std::printf("%d\n", ntohs(address.sin_port));
-  ::close(fd);
   return 0;
 }
 
@@ -87,20 +83,10 @@ int run(const Options& options) {
   const auto environment = server_environment(options);
   const std::string server_log = options.logs + "/plovane.stderr";
 
-  std::vector<double> plovane_starts;
-  std::vector<double> trivial_starts;
-  for (std::size_t spawn = 0; spawn < work.spawns; ++spawn) {
-    auto trivial =
-        spawn_to_initialize_ms(options.trivial, environment, options.logs + "/trivial.stderr");
-    if (!trivial) return fail(trivial.error());
-    trivial_starts.push_back(*trivial);
-    auto plovane = spawn_to_initialize_ms(options.plovane, environment, server_log);
-    if (!plovane) return fail(plovane.error());
-    plovane_starts.push_back(*plovane);
-  }
-  std::vector<Figure> figures = {{"spawn to initialize response, median", "ms",
-                                  median(plovane_starts), median(trivial_starts),
-                                  Figure::Target::RatioAtMost, 2}};
+  auto startup =
+      measure_startup(options.plovane, options.trivial, environment, options.logs, work.spawns);
+  if (!startup) return fail(startup.error());
+  std::vector<Figure> figures = {*startup};
 
   BareSide bare(options.url, std::string(TOKEN), options.logs + "/bare.stderr");
   PipeProcess server(options.plovane, {}, environment, server_log);

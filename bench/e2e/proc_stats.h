@@ -17,7 +17,4 @@ namespace plv::e2e_bench {
 // the process itself.
 [[nodiscard]] std::optional<long> peak_resident_kb(pid_t pid);
 
-// The CPU time the calling thread has used so far, in seconds.
-[[nodiscard]] double thread_cpu_seconds();
-
 }  // namespace plv::e2e_bench
