@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <numeric>
 #include <optional>
 
 #include "bench/e2e/proc_stats.h"
@@ -15,17 +16,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Target = Figure::Target;
 
-// How busy the stand-in tracker was over a stretch, in % of one core; it must stay well below
-// its workers' cores for the figures to measure the clients, not the tracker.
+// How busy the stand-in tracker was over some stretches, in % of one core; it must stay well
+// below its workers' cores for the figures to measure the clients, not the tracker.
 class TrackerLoad {
  public:
-  explicit TrackerLoad(pid_t pid) : pid_(pid), cpu_(cpu()) {}
+  explicit TrackerLoad(pid_t pid) : pid_(pid) {}
+
+  // Runs `stretch` and adds the tracker's CPU and the wall time it took.
+  template <class Stretch>
+  auto measure(Stretch stretch) {
+    const auto cpu_before = cpu();
+    const auto start = Clock::now();
+    auto result = stretch();
+    wall_ += std::chrono::duration<double>(Clock::now() - start).count();
+    const auto cpu_after = cpu();
+    known_ = known_ && cpu_before && cpu_after;
+    if (known_) cpu_ += *cpu_after - *cpu_before;
+    return result;
+  }
 
   [[nodiscard]] std::string percent_of_a_core() const {
-    const auto now = cpu();
-    if (!now || !cpu_) return "unknown";
-    const double wall = std::chrono::duration<double>(Clock::now() - start_).count();
-    return std::to_string(static_cast<int>((*now - *cpu_) / wall * 100)) + "%";
+    if (!known_ || wall_ <= 0) return "unknown";
+    return std::to_string(static_cast<int>(cpu_ / wall_ * 100)) + "%";
   }
 
  private:
@@ -34,11 +46,12 @@ class TrackerLoad {
   }
 
   pid_t pid_;
-  std::optional<double> cpu_;
-  Clock::time_point start_ = Clock::now();
+  bool known_ = true;
+  double cpu_ = 0;
+  double wall_ = 0;
 };
 
-// Sequential calls on both sides in rounds, taking turns (and turns at going first).
+// Calls on both sides in rounds, taking turns (and turns at going first).
 struct Rounds {
   std::vector<double> plovane;
   std::vector<double> bare;
@@ -87,14 +100,23 @@ std::expected<std::vector<Figure>, std::string> measure_calls(Side& plovane, Sid
     return (after - before) * 1e6 / static_cast<double>(work.sequential);
   };
 
-  const TrackerLoad plovane_load(tracker_pid);
-  auto in_flight = plovane.in_flight_rate(work.in_flight_calls, work.in_flight);
-  if (!in_flight) return std::unexpected("plovane: " + in_flight.error());
-  const std::string plovane_tracker_load = plovane_load.percent_of_a_core();
-  const TrackerLoad bare_load(tracker_pid);
-  auto bare_in_flight = bare.in_flight_rate(work.in_flight_calls, work.in_flight);
-  if (!bare_in_flight) return std::unexpected("bare: " + bare_in_flight.error());
-  const std::string bare_tracker_load = bare_load.percent_of_a_core();
+  // Calls in flight in rounds as well; each round gives its time, in seconds.
+  TrackerLoad plovane_load(tracker_pid);
+  TrackerLoad bare_load(tracker_pid);
+  auto in_flight = in_rounds(
+      plovane, bare, work.in_flight_calls, work.in_flight_rounds,
+      [&](Side& side, std::size_t count) -> std::expected<std::vector<double>, std::string> {
+        auto rate = (&side == &plovane ? plovane_load : bare_load).measure([&] {
+          return side.in_flight_rate(count, work.in_flight);
+        });
+        if (!rate) return std::unexpected(rate.error());
+        return std::vector<double>{static_cast<double>(count) / *rate};
+      });
+  if (!in_flight) return std::unexpected(in_flight.error());
+  const auto rate = [&](const std::vector<double>& seconds) {
+    return static_cast<double>(work.in_flight_calls) /
+           std::accumulate(seconds.begin(), seconds.end(), 0.0);
+  };
 
   auto large =
       in_rounds(plovane, bare, work.large_calls, work.large_rounds,
@@ -108,6 +130,8 @@ std::expected<std::vector<Figure>, std::string> measure_calls(Side& plovane, Sid
 
   const double tick_per_call_us =
       1e6 / static_cast<double>(::sysconf(_SC_CLK_TCK)) / static_cast<double>(work.sequential);
+  const std::string plovane_tracker_load = plovane_load.percent_of_a_core();
+  const std::string bare_tracker_load = bare_load.percent_of_a_core();
   notes = "CPU: plovane's from /proc/<pid>/stat (every thread, in steps of " +
           std::to_string(static_cast<int>(tick_per_call_us)) +
           " us per call), the bare client's from getrusage;\nthe tracker's CPU during the calls "
@@ -121,8 +145,8 @@ std::expected<std::vector<Figure>, std::string> measure_calls(Side& plovane, Sid
        percentile(sequential->bare, 99), Target::RatioAtMost, 3},
       {"CPU per sequential call", "us", per_call_us(*plovane_cpu_before, *plovane_cpu_after),
        per_call_us(*bare_cpu_before, *bare_cpu_after), Target::RatioAtMost, 2},
-      {std::to_string(work.in_flight) + " calls in flight", "calls/s", *in_flight, *bare_in_flight,
-       Target::RatioAtLeast, 0.5},
+      {std::to_string(work.in_flight) + " calls in flight", "calls/s", rate(in_flight->plovane),
+       rate(in_flight->bare), Target::RatioAtLeast, 0.5},
       {"list_users {\"top\":20000}, median", "ms", median(large->plovane), median(large->bare),
        Target::RatioAtMost, 8},
       {"peak resident memory of the session", "MB", static_cast<double>(*plovane_peak) / 1024,

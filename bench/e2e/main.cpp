@@ -103,10 +103,11 @@ int run(const Options& options) {
 
   std::printf(
       "spawns: %zu each (bare: a C server that does no work); sequential: %zu in %zu rounds "
-      "after %zu warm-up; in flight: %zu calls, %zu at once (bare: %zu threads); list_users: "
-      "%zu calls in %zu rounds\n\n",
+      "after %zu warm-up; in flight: %zu calls, %zu at once, in %zu rounds (bare: %zu threads); "
+      "list_users: %zu calls in %zu rounds\n\n",
       work.spawns, work.sequential, work.sequential_rounds, work.warm_up, work.in_flight_calls,
-      work.in_flight, work.bare_threads, work.large_calls, work.large_rounds);
+      work.in_flight, work.in_flight_rounds, work.bare_threads, work.large_calls,
+      work.large_rounds);
   print_table(figures);
   std::printf("\nanswers: get_current_user %zu bytes, list_users %zu bytes\n%s\n",
               current_user_text_in_line().size(), listed_users_text_in_line().size(),
