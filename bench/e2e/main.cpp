@@ -6,15 +6,18 @@
 //   e2e_bench free-port           prints a free TCP port on 127.0.0.1
 //   e2e_bench bare URL TOKEN      serves the bare client to the driver (over stdin/stdout)
 //   e2e_bench run --plovane PATH --trivial PATH --url URL --logs DIR [--tracker-pid PID]
-//                                 measures both sides and prints the table (with the
-//                                 tracker's pid, also how busy it was)
+//                 [--perf FILE]   measures both sides and prints the table (with the
+//                                 tracker's pid, also how busy it was; with a file, plovane's
+//                                 calls are recorded into it by `perf record -g`)
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +38,10 @@ namespace {
 constexpr std::string_view TOKEN = "bench-token";
 
 int usage() {
-  std::fprintf(
-      stderr,
-      "usage: e2e_bench tracker-files DIR | free-port | bare URL TOKEN |\n"
-      "       run --plovane PATH --trivial PATH --url URL --logs DIR [--tracker-pid PID]\n");
+  std::fprintf(stderr,
+               "usage: e2e_bench tracker-files DIR | free-port | bare URL TOKEN |\n"
+               "       run --plovane PATH --trivial PATH --url URL --logs DIR [--tracker-pid PID]\n"
+               "           [--perf FILE]\n");
   return 2;
 }
 
@@ -69,6 +72,31 @@ struct Options {
   std::string url;
   std::string logs;
   pid_t tracker_pid = 0;  // 0: not known
+  std::string perf_file;  // empty: no profile
+};
+
+// `perf record` of a running process, from its start until it is stopped (or dropped).
+class Profile {
+ public:
+  Profile(const std::string& file, pid_t pid, const std::string& logs) {
+    if (file.empty()) return;
+    perf_.emplace("/usr/bin/perf",
+                  std::vector<std::string>{"record", "-g", "-o", file, "-p", std::to_string(pid)},
+                  std::vector<std::string>{"PATH=/usr/bin:/bin"}, logs + "/perf.stderr");
+  }
+  ~Profile() { stop(); }
+  Profile(const Profile&) = delete;
+  Profile& operator=(const Profile&) = delete;
+
+  void stop() {
+    if (!perf_) return;
+    perf_->send_signal(SIGINT);
+    (void)perf_->wait(std::chrono::seconds(60));
+    perf_.reset();
+  }
+
+ private:
+  std::optional<PipeProcess> perf_;
 };
 
 std::vector<std::string> server_environment(const Options& options) {
@@ -94,7 +122,9 @@ int run(const Options& options) {
   PlovaneSide plovane(server);
   if (auto shaken = plovane.handshake(); !shaken) return fail(shaken.error());
   std::string notes;
+  Profile profile(options.perf_file, server.pid(), options.logs);
   auto calls = measure_calls(plovane, bare, work, options.tracker_pid, notes);
+  profile.stop();
   if (!calls) return fail(calls.error());
   figures.insert(figures.end(), calls->begin(), calls->end());
   server.close_input();
@@ -118,8 +148,12 @@ int run(const Options& options) {
 int run_command(int argc, char** argv) {
   std::map<std::string, std::string> values;
   for (int i = 2; i + 1 < argc; i += 2) values[argv[i]] = argv[i + 1];
-  const Options options{values["--plovane"], values["--trivial"], values["--url"], values["--logs"],
-                        std::atoi(values["--tracker-pid"].c_str())};
+  const Options options{values["--plovane"],
+                        values["--trivial"],
+                        values["--url"],
+                        values["--logs"],
+                        std::atoi(values["--tracker-pid"].c_str()),
+                        values["--perf"]};
   if (options.plovane.empty() || options.trivial.empty() || options.url.empty() ||
       options.logs.empty()) {
     return usage();

@@ -142,6 +142,10 @@ bool PipeProcess::read_line(std::string& line, Clock::time_point deadline) {
 
 void PipeProcess::close_input() { close_fd(in_fd_); }
 
+void PipeProcess::send_signal(int number) {
+  if (pid_ > 0 && !status_) ::kill(pid_, number);
+}
+
 std::optional<int> PipeProcess::wait(std::chrono::milliseconds bound) {
   if (status_) return status_;
   if (pid_ <= 0) return std::nullopt;

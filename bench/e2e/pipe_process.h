@@ -33,6 +33,7 @@ class PipeProcess {
   // deadline passes or the output ends first.
   bool read_line(std::string& line, Clock::time_point deadline);
   void close_input();
+  void send_signal(int number);
   // The exit status as waitpid gives it, once the child has ended within the bound.
   [[nodiscard]] std::optional<int> wait(std::chrono::milliseconds bound);
 
