@@ -51,12 +51,13 @@ class TrackerLoad {
   double wall_ = 0;
 };
 
-// Calls on both sides in rounds, taking turns (and turns at going first).
+// The samples of both sides.
 struct Rounds {
   std::vector<double> plovane;
   std::vector<double> bare;
 };
 
+// Calls on both sides in rounds, taking turns (and turns at going first).
 template <class Calls>
 std::expected<Rounds, std::string> in_rounds(Side& plovane, Side& bare, std::size_t total,
                                              std::size_t rounds, Calls calls) {
