@@ -1,0 +1,158 @@
+#include "bench/e2e/figures.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <numeric>
+#include <optional>
+
+#include "bench/e2e/proc_stats.h"
+#include "bench/e2e/samples.h"
+
+namespace plv::e2e_bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Target = Figure::Target;
+
+// How busy the stand-in tracker was over some stretches, in % of one core; it must stay well
+// below its workers' cores for the figures to measure the clients, not the tracker.
+class TrackerLoad {
+ public:
+  explicit TrackerLoad(pid_t pid) : pid_(pid) {}
+
+  // Runs `stretch` and adds the tracker's CPU and the wall time it took.
+  template <class Stretch>
+  auto measure(Stretch stretch) {
+    const auto cpu_before = cpu();
+    const auto start = Clock::now();
+    auto result = stretch();
+    wall_ += std::chrono::duration<double>(Clock::now() - start).count();
+    const auto cpu_after = cpu();
+    known_ = known_ && cpu_before && cpu_after;
+    if (known_) cpu_ += *cpu_after - *cpu_before;
+    return result;
+  }
+
+  [[nodiscard]] std::string percent_of_a_core() const {
+    if (!known_ || wall_ <= 0) return "unknown";
+    return std::to_string(static_cast<int>(cpu_ / wall_ * 100)) + "%";
+  }
+
+ private:
+  [[nodiscard]] std::optional<double> cpu() const {
+    return pid_ > 0 ? process_and_children_cpu_seconds(pid_) : std::nullopt;
+  }
+
+  pid_t pid_;
+  bool known_ = true;
+  double cpu_ = 0;
+  double wall_ = 0;
+};
+
+// The samples of both sides.
+struct Rounds {
+  std::vector<double> plovane;
+  std::vector<double> bare;
+};
+
+// Calls on both sides in rounds, taking turns (and turns at going first).
+template <class Calls>
+std::expected<Rounds, std::string> in_rounds(Side& plovane, Side& bare, std::size_t total,
+                                             std::size_t rounds, Calls calls) {
+  Rounds times;
+  rounds = std::max<std::size_t>(1, rounds);
+  for (std::size_t round = 0; round < rounds; ++round) {
+    const std::size_t count = total / rounds + (round < total % rounds ? 1 : 0);
+    for (std::size_t turn = 0; turn < 2; ++turn) {
+      const bool plovane_turn = (round + turn) % 2 == 0;
+      auto block = calls(plovane_turn ? plovane : bare, count);
+      if (!block) return std::unexpected((plovane_turn ? "plovane: " : "bare: ") + block.error());
+      auto& into = plovane_turn ? times.plovane : times.bare;
+      into.insert(into.end(), block->begin(), block->end());
+    }
+  }
+  return times;
+}
+
+}  // namespace
+
+std::expected<std::vector<Figure>, std::string> measure_calls(Side& plovane, Side& bare,
+                                                              const Workload& work,
+                                                              pid_t tracker_pid,
+                                                              std::string& notes) {
+  for (Side* side : {&plovane, &bare}) {
+    if (auto warm = side->warm_up(work.warm_up); !warm) return std::unexpected(warm.error());
+  }
+  const auto plovane_cpu_before = plovane.cpu_seconds();
+  const auto bare_cpu_before = bare.cpu_seconds();
+  auto sequential =
+      in_rounds(plovane, bare, work.sequential, work.sequential_rounds,
+                [](Side& side, std::size_t count) { return side.current_user_calls(count); });
+  if (!sequential) return std::unexpected(sequential.error());
+  const auto plovane_cpu_after = plovane.cpu_seconds();
+  const auto bare_cpu_after = bare.cpu_seconds();
+  for (const auto* cpu :
+       {&plovane_cpu_before, &bare_cpu_before, &plovane_cpu_after, &bare_cpu_after}) {
+    if (!*cpu) return std::unexpected(cpu->error());
+  }
+  const auto per_call_us = [&](double before, double after) {
+    return (after - before) * 1e6 / static_cast<double>(work.sequential);
+  };
+
+  // Calls in flight in rounds as well; each round gives its time, in seconds.
+  TrackerLoad plovane_load(tracker_pid);
+  TrackerLoad bare_load(tracker_pid);
+  auto in_flight = in_rounds(
+      plovane, bare, work.in_flight_calls, work.in_flight_rounds,
+      [&](Side& side, std::size_t count) -> std::expected<std::vector<double>, std::string> {
+        auto rate = (&side == &plovane ? plovane_load : bare_load).measure([&] {
+          return side.in_flight_rate(count, work.in_flight);
+        });
+        if (!rate) return std::unexpected(rate.error());
+        return std::vector<double>{static_cast<double>(count) / *rate};
+      });
+  if (!in_flight) return std::unexpected(in_flight.error());
+  const auto rate = [&](const std::vector<double>& seconds) {
+    return static_cast<double>(work.in_flight_calls) /
+           std::accumulate(seconds.begin(), seconds.end(), 0.0);
+  };
+
+  auto large =
+      in_rounds(plovane, bare, work.large_calls, work.large_rounds,
+                [](Side& side, std::size_t count) { return side.list_users_calls(count); });
+  if (!large) return std::unexpected(large.error());
+
+  const auto plovane_peak = plovane.peak_resident_kb();
+  const auto bare_peak = bare.peak_resident_kb();
+  if (!plovane_peak) return std::unexpected(plovane_peak.error());
+  if (!bare_peak) return std::unexpected(bare_peak.error());
+
+  const double tick_per_call_us =
+      1e6 / static_cast<double>(::sysconf(_SC_CLK_TCK)) / static_cast<double>(work.sequential);
+  const std::string plovane_tracker_load = plovane_load.percent_of_a_core();
+  const std::string bare_tracker_load = bare_load.percent_of_a_core();
+  notes = "CPU: plovane's from /proc/<pid>/stat (every thread, in steps of " +
+          std::to_string(static_cast<int>(tick_per_call_us)) +
+          " us per call), the bare client's from getrusage;\nthe tracker's CPU during the calls "
+          "in flight: " +
+          plovane_tracker_load + " of a core with plovane, " + bare_tracker_load +
+          " with the bare client";
+  return std::vector<Figure>{
+      {"sequential get_current_user, p50", "us", percentile(sequential->plovane, 50),
+       percentile(sequential->bare, 50), Target::RatioAtMost, 2},
+      {"sequential get_current_user, p99", "us", percentile(sequential->plovane, 99),
+       percentile(sequential->bare, 99), Target::RatioAtMost, 3},
+      {"CPU per sequential call", "us", per_call_us(*plovane_cpu_before, *plovane_cpu_after),
+       per_call_us(*bare_cpu_before, *bare_cpu_after), Target::RatioAtMost, 2},
+      {std::to_string(work.in_flight) + " calls in flight", "calls/s", rate(in_flight->plovane),
+       rate(in_flight->bare), Target::RatioAtLeast, 0.5},
+      {"list_users {\"top\":20000}, median", "ms", median(large->plovane), median(large->bare),
+       Target::RatioAtMost, 8},
+      {"peak resident memory of the session", "MB", static_cast<double>(*plovane_peak) / 1024,
+       static_cast<double>(*bare_peak) / 1024, Target::AtMost, 30},
+  };
+}
+
+}  // namespace plv::e2e_bench

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace plv::e2e_bench {
+
+// The fixed answers of the stand-in tracker and what plovane must make of them. Both sides come
+// from the same generator, so the driver knows every byte it should get back.
+
+inline constexpr std::size_t LISTED_USERS = 20000;
+
+// The request targets plovane sends for the two tools measured here.
+inline constexpr std::string_view CURRENT_USER_TARGET =
+    "/api/users/me?fields=id,login,fullName,email,banned";
+inline constexpr std::string_view LIST_USERS_TARGET =
+    "/api/users?fields=id,login,fullName,email,banned&$top=20000";
+
+// The tracker's bodies: members in the tracker's own order, with its "$type".
+[[nodiscard]] std::string current_user_body();
+[[nodiscard]] std::string listed_users_body();
+
+// What the stand-in tracker serves: each exact request target (path and query) with its body.
+struct ServedBody {
+  std::string_view target;
+  std::string_view file;
+  std::string (*body)();
+};
+inline constexpr ServedBody SERVED_BODIES[] = {
+    {CURRENT_USER_TARGET, "me.json", &current_user_body},
+    {LIST_USERS_TARGET, "users.json", &listed_users_body},
+};
+
+// Writes each body into `directory` and "locations.conf", nginx's locations that answer each
+// target exactly as it is sent (any other query is a 404); false when a file cannot be written.
+[[nodiscard]] bool write_tracker_files(const std::string& directory);
+
+// The result texts plovane answers with, as they stand inside the JSON string of the response
+// line (already escaped).
+[[nodiscard]] std::string current_user_text_in_line();
+[[nodiscard]] std::string listed_users_text_in_line();
+
+}  // namespace plv::e2e_bench
