@@ -22,11 +22,12 @@ function(plv_library name)
   target_link_libraries(${name} PUBLIC plv_options ${ARG_DEPS})
 endfunction()
 
-# plv_add_test(NAME SOURCES ... DEPS ...): a GoogleTest program registered with ctest.
+# plv_add_test(NAME SOURCES ... DEPS ... [PROPERTIES ...]): a GoogleTest program registered with
+# ctest; PROPERTIES (name value pairs) apply to each of its tests.
 function(plv_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE plv_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PLV_TESTDATA_DIR=${PLV_TESTDATA_DIR}")
+    PROPERTIES ENVIRONMENT "PLV_TESTDATA_DIR=${PLV_TESTDATA_DIR}" ${ARG_PROPERTIES})
 endfunction()

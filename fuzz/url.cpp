@@ -60,7 +60,8 @@ void check_parts(std::string_view input, const url::UrlParts& parts) {
     fail("serialised host holds a delimiter: " + *parts.host);
 
   std::string rebuilt = parts.scheme + "://" + *parts.host;
-  if (parts.port) rebuilt += ":" + std::to_string(*parts.port);
+  // Appended, not ":" + text: g++ 12 warns falsely (-Wrestrict) on the inlined insert.
+  if (parts.port) rebuilt.append(":").append(std::to_string(*parts.port));
   rebuilt += "/";
   auto again = url::parse_absolute(rebuilt);
   if (!again.has_value())

@@ -1,5 +1,5 @@
-// The shared web-platform URL suites, read at run time: every absolute case of urltestdata.json
-// and every domain of toascii.json, put as the host of an https URL.
+// The web-platform URL suites of tests/data/url, read at run time: every absolute case of
+// urltestdata.json and every domain of toascii.json, put as the host of an https URL.
 #include <gtest/gtest.h>
 
 #include <cstddef>

@@ -144,7 +144,8 @@ TEST_F(BoardOperations, FetchBoardSprintsReadsPagesUntilOneIsShort) {
     ASSERT_EQ(sprints->size(), c.sprints);
     for (std::size_t i = 0; i < c.sprints; ++i) {
       const model::Sprint& sprint = (*sprints)[i];
-      ASSERT_EQ(sprint.id, "s" + std::to_string(i)) << "out of order";
+      // Appended, not "s" + text: g++ 12 warns falsely (-Wrestrict) on the inlined insert.
+      ASSERT_EQ(sprint.id, std::string("s").append(std::to_string(i))) << "out of order";
       EXPECT_FALSE(sprint.archived);
       EXPECT_EQ(sprint.is_current, i % SPRINT_PAGE_SIZE == 0);
     }

@@ -70,7 +70,8 @@ TEST_F(IssueActivities, ReadsPagesUntilAShortPageOrTheLimit) {
     ASSERT_TRUE(activities) << activities.error().to_string();
     ASSERT_EQ(activities->size(), c.returned);
     for (std::size_t i = 0; i < c.returned; ++i) {
-      EXPECT_EQ((*activities)[i].id, "a" + std::to_string(i));
+      // Appended, not "a" + text: g++ 12 warns falsely (-Wrestrict) on the inlined insert.
+      EXPECT_EQ((*activities)[i].id, std::string("a").append(std::to_string(i)));
       EXPECT_EQ((*activities)[i].timestamp, static_cast<std::int64_t>(i));
     }
     std::vector<std::string> expected;
