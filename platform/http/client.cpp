@@ -94,8 +94,9 @@ std::shared_ptr<detail::Engine> Client::engine_for(const asio::any_io_executor& 
   auto& context = asio::query(executor, asio::execution::context);
   auto& service = asio::use_service<detail::EngineService>(context);
   return service.engine_for(id_, [&]() -> std::shared_ptr<detail::Engine> {
-    auto engine =
-        detail::Engine::make(context_executor(executor), caches_, options_.max_connections);
+    auto engine = detail::Engine::make(
+        context_executor(executor), caches_,
+        {.max_connections = options_.max_connections, .deadline = options_.timeout});
     if (!engine) return nullptr;
     const std::lock_guard lock(mutex_);
     engines_.push_back(engine);

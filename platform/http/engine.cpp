@@ -8,6 +8,13 @@
 #include <vector>
 
 namespace plv::http::detail {
+namespace {
+
+// How long past its deadline a queued transfer may wait before it is ended; libcurl ends the
+// others at the deadline itself.
+constexpr std::chrono::milliseconds SWEEP_GRACE{10};
+
+}  // namespace
 
 // A socket libcurl asked to have watched. The descriptor only watches: libcurl owns and closes
 // the socket, so the descriptor lets go of it (release) instead of closing it.
@@ -32,12 +39,11 @@ struct Engine::Watch {
 };
 
 std::shared_ptr<Engine> Engine::make(const asio::any_io_executor& executor,
-                                     std::shared_ptr<SharedCaches> caches,
-                                     std::size_t max_connections) {
-  std::shared_ptr<Engine> engine(new Engine(executor, std::move(caches)));
+                                     std::shared_ptr<SharedCaches> caches, Limits limits) {
+  std::shared_ptr<Engine> engine(new Engine(executor, std::move(caches), limits));
   if (!engine->multi_) return nullptr;
   CURLM* multi = engine->multi_.get();
-  const auto limit = static_cast<long>(max_connections);
+  const auto limit = static_cast<long>(limits.max_connections);
   bool ok = curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Engine::on_socket) == CURLM_OK;
   ok = ok && curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, engine.get()) == CURLM_OK;
   ok = ok && curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Engine::on_timer) == CURLM_OK;
@@ -52,18 +58,21 @@ std::shared_ptr<Engine> Engine::make(const asio::any_io_executor& executor,
   return engine;
 }
 
-Engine::Engine(const asio::any_io_executor& executor, std::shared_ptr<SharedCaches> caches)
+Engine::Engine(const asio::any_io_executor& executor, std::shared_ptr<SharedCaches> caches,
+               Limits limits)
     : strand_(asio::make_strand(executor)),
       timer_(std::in_place, *strand_),
       caches_(std::move(caches)),
-      multi_(curl_multi_init()) {}
+      multi_(curl_multi_init()),
+      limits_(limits),
+      sweep_(std::in_place, *strand_) {}
 
 Engine::~Engine() {
   // Normally close() or shut_down() has ended everything; this only keeps libcurl's order (easy
   // handles leave the multi handle before either is cleaned up).
-  for (auto& [easy, transfer] : running_) {
+  for (auto& [easy, running] : running_) {
     curl_multi_remove_handle(multi_.get(), easy);
-    transfer->abandon();
+    running.transfer->abandon();
   }
   running_.clear();
   watches_.clear();
@@ -91,14 +100,18 @@ void Engine::adopt(std::unique_ptr<Transfer> transfer) {
     return;
   }
   const bool was_idle = running_.empty();
-  const auto placed = running_.emplace(easy, std::move(transfer)).first;
+  const std::uint64_t serial = ++last_serial_;
+  const auto placed = running_.emplace(easy, Running{std::move(transfer), serial}).first;
   if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
-    std::unique_ptr<Transfer> refused = std::move(placed->second);
+    std::unique_ptr<Transfer> refused = std::move(placed->second.transfer);
     running_.erase(placed);
     abandon_later(std::move(refused));
     return;
   }
+  deadlines_.push_back(Deadline{
+      .at = std::chrono::steady_clock::now() + limits_.deadline, .easy = easy, .serial = serial});
   if (was_idle) arm_all();
+  if (running_.size() > limits_.max_connections) arm_sweep();
 }
 
 // Never completes inside start(): the awaiting coroutine is still being suspended there.
@@ -126,14 +139,16 @@ void Engine::end_all() {
   closed_ = true;
   std::vector<std::unique_ptr<Transfer>> left;
   left.reserve(running_.size());
-  for (auto& [easy, transfer] : running_) {
+  for (auto& [easy, running] : running_) {
     curl_multi_remove_handle(multi_.get(), easy);
-    left.push_back(std::move(transfer));
+    left.push_back(std::move(running.transfer));
   }
   running_.clear();
+  deadlines_.clear();
   for (auto& [socket, watch] : watches_) watch->let_go();
   watches_.clear();
   timer_.reset();
+  sweep_.reset();
   multi_.reset();
   for (auto& transfer : left) transfer->abandon();
 }
@@ -223,6 +238,8 @@ void Engine::disarm_all() {
     timer_armed_ = false;
     ++timer_generation_;
   }
+  deadlines_.clear();
+  if (sweep_armed_) sweep_->cancel();
 }
 
 void Engine::on_ready(const std::shared_ptr<Watch>& watch, int direction,
@@ -264,7 +281,7 @@ void Engine::act(curl_socket_t socket, int events) {
 }
 
 void Engine::complete_finished() {
-  std::vector<std::pair<std::unique_ptr<Transfer>, CURLcode>> finished;
+  Finished finished;
   int queued = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_.get(), &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -273,12 +290,66 @@ void Engine::complete_finished() {
     curl_multi_remove_handle(multi_.get(), easy);
     const auto found = running_.find(easy);
     if (found == running_.end()) continue;
-    finished.emplace_back(std::move(found->second), result);
+    finished.emplace_back(std::move(found->second.transfer), result);
     running_.erase(found);
   }
-  if (running_.empty()) disarm_all();
-  // Completions resume their coroutines here, which may start exchanges on this engine.
+  if (finished.empty()) return;
+  if (running_.empty()) {
+    disarm_all();
+  } else {
+    drop_stale_deadlines();
+  }
+  complete(finished);
+}
+
+// Completions resume their coroutines here, which may start exchanges on this engine.
+void Engine::complete(Finished& finished) {
   for (auto& [transfer, result] : finished) transfer->complete(result);
+}
+
+bool Engine::is_current(const Deadline& deadline) const {
+  const auto found = running_.find(deadline.easy);
+  return found != running_.end() && found->second.serial == deadline.serial;
+}
+
+// Transfers mostly end in the order they began, so ended ones are mostly dropped from the front;
+// the rest are swept out once they make up most of the queue.
+void Engine::drop_stale_deadlines() {
+  while (!deadlines_.empty() && !is_current(deadlines_.front())) deadlines_.pop_front();
+  if (deadlines_.size() > 2 * running_.size() + 64) {
+    std::erase_if(deadlines_, [this](const Deadline& deadline) { return !is_current(deadline); });
+  }
+}
+
+void Engine::arm_sweep() {
+  if (sweep_armed_ || !sweep_) return;
+  drop_stale_deadlines();
+  if (deadlines_.empty()) return;
+  sweep_->expires_at(deadlines_.front().at + SWEEP_GRACE);
+  sweep_armed_ = true;
+  sweep_->async_wait([self = shared_from_this()](const asio::error_code&) { self->on_sweep(); });
+}
+
+void Engine::on_sweep() {
+  sweep_armed_ = false;
+  if (closed_) return;
+  const auto now = std::chrono::steady_clock::now();
+  Finished overdue;
+  while (!deadlines_.empty() && deadlines_.front().at + SWEEP_GRACE <= now) {
+    const Deadline deadline = deadlines_.front();
+    deadlines_.pop_front();
+    const auto found = running_.find(deadline.easy);
+    if (found == running_.end() || found->second.serial != deadline.serial) continue;
+    curl_multi_remove_handle(multi_.get(), deadline.easy);
+    overdue.emplace_back(std::move(found->second.transfer), CURLE_OPERATION_TIMEDOUT);
+    running_.erase(found);
+  }
+  if (running_.empty()) {
+    disarm_all();
+  } else if (running_.size() > limits_.max_connections) {
+    arm_sweep();
+  }
+  complete(overdue);
 }
 
 }  // namespace plv::http::detail

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/http/shared_caches.h"
 #include "platform/http/transfer.h"
@@ -30,12 +33,18 @@ namespace plv::http::detail {
 // context's run() from returning.
 class Engine : public std::enable_shared_from_this<Engine> {
  public:
+  struct Limits {
+    // Connections open at once to one host; transfers past it wait in libcurl's queue. As many
+    // idle connections are kept for reuse.
+    std::size_t max_connections;
+    // The whole-request deadline every transfer of this engine was configured with.
+    std::chrono::milliseconds deadline;
+  };
+
   // Null when libcurl cannot give a multi handle. `executor` is an executor of the context.
-  // `max_connections` bounds the connections open to one host; transfers past it wait in
-  // libcurl's queue. As many idle connections are kept for reuse.
   [[nodiscard]] static std::shared_ptr<Engine> make(const asio::any_io_executor& executor,
                                                     std::shared_ptr<SharedCaches> caches,
-                                                    std::size_t max_connections);
+                                                    Limits limits);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -57,7 +66,19 @@ class Engine : public std::enable_shared_from_this<Engine> {
   };
   using Strand = asio::strand<asio::any_io_executor>;
 
-  Engine(const asio::any_io_executor& executor, std::shared_ptr<SharedCaches> caches);
+  struct Running {
+    std::unique_ptr<Transfer> transfer;
+    std::uint64_t serial;
+  };
+  struct Deadline {
+    std::chrono::steady_clock::time_point at;
+    CURL* easy;
+    std::uint64_t serial;  // easy handles are reused addresses; the serial names one transfer
+  };
+  using Finished = std::vector<std::pair<std::unique_ptr<Transfer>, CURLcode>>;
+
+  Engine(const asio::any_io_executor& executor, std::shared_ptr<SharedCaches> caches,
+         Limits limits);
 
   void adopt(std::unique_ptr<Transfer> transfer);
   void abandon_later(std::unique_ptr<Transfer> transfer);
@@ -78,6 +99,16 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // transfers it finished.
   void act(curl_socket_t socket, int events);
   void complete_finished();
+  static void complete(Finished& finished);
+
+  // libcurl checks a transfer's deadline only once it holds a connection: a transfer waiting in
+  // its queue behind connections held by later transfers could wait past its deadline. Only
+  // while more transfers run than there are connections can one be queued; then this sweep ends
+  // every transfer still running a little after its deadline, as libcurl's own timeout would.
+  [[nodiscard]] bool is_current(const Deadline& deadline) const;
+  void drop_stale_deadlines();
+  void arm_sweep();
+  void on_sweep();
 
   // Reset by shut_down(): a strand or timer must not outlive its context's services.
   std::optional<Strand> strand_;
@@ -85,7 +116,14 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::shared_ptr<SharedCaches> caches_;  // outlives multi_ and every easy handle
   std::unique_ptr<CURLM, MultiDeleter> multi_;
   std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches_;
-  std::unordered_map<CURL*, std::unique_ptr<Transfer>> running_;
+  std::unordered_map<CURL*, Running> running_;
+  Limits limits_;
+  std::uint64_t last_serial_ = 0;
+
+  // In start order, which is deadline order: every transfer has the same deadline.
+  std::deque<Deadline> deadlines_;
+  std::optional<asio::steady_timer> sweep_;
+  bool sweep_armed_ = false;
 
   // The wake-up libcurl asked for, and the one wait armed for it: a wait that fires early or is
   // no longer wanted re-arms or does nothing, instead of being cancelled on every change.
