@@ -8,13 +8,6 @@
 #include <vector>
 
 namespace plv::http::detail {
-namespace {
-
-// How long past its deadline a queued transfer may wait before it is ended; libcurl ends the
-// others at the deadline itself.
-constexpr std::chrono::milliseconds SWEEP_GRACE{10};
-
-}  // namespace
 
 // A socket libcurl asked to have watched. The descriptor only watches: libcurl owns and closes
 // the socket, so the descriptor lets go of it (release) instead of closing it.
@@ -70,11 +63,13 @@ Engine::Engine(const asio::any_io_executor& executor, std::shared_ptr<SharedCach
 Engine::~Engine() {
   // Normally close() or shut_down() has ended everything; this only keeps libcurl's order (easy
   // handles leave the multi handle before either is cleaned up).
-  for (auto& [easy, running] : running_) {
+  for (auto& [easy, transfer] : running_) {
     curl_multi_remove_handle(multi_.get(), easy);
-    running.transfer->abandon();
+    transfer->abandon();
   }
   running_.clear();
+  for (auto& queued : queue_) queued.transfer->abandon();
+  queue_.clear();
   watches_.clear();
   multi_.reset();
 }
@@ -94,24 +89,67 @@ void Engine::adopt(std::unique_ptr<Transfer> transfer) {
     abandon_later(std::move(transfer));
     return;
   }
+  if (running_.size() >= limits_.max_connections) {
+    queue_.push_back(
+        Queued{std::move(transfer), std::chrono::steady_clock::now() + limits_.deadline});
+    arm_sweep();
+    return;
+  }
+  launch(std::move(transfer));
+}
+
+void Engine::launch(std::unique_ptr<Transfer> transfer) {
   CURL* easy = transfer->easy();
   if (curl_easy_setopt(easy, CURLOPT_SHARE, caches_->handle()) != CURLE_OK) {
     abandon_later(std::move(transfer));
     return;
   }
   const bool was_idle = running_.empty();
-  const std::uint64_t serial = ++last_serial_;
-  const auto placed = running_.emplace(easy, Running{std::move(transfer), serial}).first;
+  const auto placed = running_.emplace(easy, std::move(transfer)).first;
   if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
-    std::unique_ptr<Transfer> refused = std::move(placed->second.transfer);
+    std::unique_ptr<Transfer> refused = std::move(placed->second);
     running_.erase(placed);
+    // It may be cleaned up after the caches are gone.
+    curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
     abandon_later(std::move(refused));
     return;
   }
-  deadlines_.push_back(Deadline{
-      .at = std::chrono::steady_clock::now() + limits_.deadline, .easy = easy, .serial = serial});
   if (was_idle) arm_all();
-  if (running_.size() > limits_.max_connections) arm_sweep();
+}
+
+void Engine::start_queued(Finished& overdue) {
+  const auto now = std::chrono::steady_clock::now();
+  while (!queue_.empty() && running_.size() < limits_.max_connections) {
+    Queued next = std::move(queue_.front());
+    queue_.pop_front();
+    if (next.deadline <= now) {
+      overdue.emplace_back(std::move(next.transfer), CURLE_OPERATION_TIMEDOUT);
+      continue;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(next.deadline - now);
+    curl_easy_setopt(next.transfer->easy(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    launch(std::move(next.transfer));
+  }
+}
+
+void Engine::arm_sweep() {
+  if (sweep_armed_ || !sweep_ || queue_.empty()) return;
+  sweep_->expires_at(queue_.front().deadline);
+  sweep_armed_ = true;
+  sweep_->async_wait([self = shared_from_this()](const asio::error_code&) { self->on_sweep(); });
+}
+
+void Engine::on_sweep() {
+  sweep_armed_ = false;
+  if (closed_) return;
+  const auto now = std::chrono::steady_clock::now();
+  Finished overdue;
+  while (!queue_.empty() && queue_.front().deadline <= now) {
+    overdue.emplace_back(std::move(queue_.front().transfer), CURLE_OPERATION_TIMEDOUT);
+    queue_.pop_front();
+  }
+  arm_sweep();
+  complete(overdue);
 }
 
 // Never completes inside start(): the awaiting coroutine is still being suspended there.
@@ -139,12 +177,13 @@ void Engine::end_all() {
   closed_ = true;
   std::vector<std::unique_ptr<Transfer>> left;
   left.reserve(running_.size());
-  for (auto& [easy, running] : running_) {
+  for (auto& [easy, transfer] : running_) {
     curl_multi_remove_handle(multi_.get(), easy);
-    left.push_back(std::move(running.transfer));
+    left.push_back(std::move(transfer));
   }
   running_.clear();
-  deadlines_.clear();
+  for (auto& queued : queue_) left.push_back(std::move(queued.transfer));
+  queue_.clear();
   for (auto& [socket, watch] : watches_) watch->let_go();
   watches_.clear();
   timer_.reset();
@@ -238,7 +277,6 @@ void Engine::disarm_all() {
     timer_armed_ = false;
     ++timer_generation_;
   }
-  deadlines_.clear();
   if (sweep_armed_) sweep_->cancel();
 }
 
@@ -290,66 +328,18 @@ void Engine::complete_finished() {
     curl_multi_remove_handle(multi_.get(), easy);
     const auto found = running_.find(easy);
     if (found == running_.end()) continue;
-    finished.emplace_back(std::move(found->second.transfer), result);
+    finished.emplace_back(std::move(found->second), result);
     running_.erase(found);
   }
   if (finished.empty()) return;
-  if (running_.empty()) {
-    disarm_all();
-  } else {
-    drop_stale_deadlines();
-  }
+  start_queued(finished);
+  if (running_.empty()) disarm_all();
   complete(finished);
 }
 
 // Completions resume their coroutines here, which may start exchanges on this engine.
 void Engine::complete(Finished& finished) {
   for (auto& [transfer, result] : finished) transfer->complete(result);
-}
-
-bool Engine::is_current(const Deadline& deadline) const {
-  const auto found = running_.find(deadline.easy);
-  return found != running_.end() && found->second.serial == deadline.serial;
-}
-
-// Transfers mostly end in the order they began, so ended ones are mostly dropped from the front;
-// the rest are swept out once they make up most of the queue.
-void Engine::drop_stale_deadlines() {
-  while (!deadlines_.empty() && !is_current(deadlines_.front())) deadlines_.pop_front();
-  if (deadlines_.size() > 2 * running_.size() + 64) {
-    std::erase_if(deadlines_, [this](const Deadline& deadline) { return !is_current(deadline); });
-  }
-}
-
-void Engine::arm_sweep() {
-  if (sweep_armed_ || !sweep_) return;
-  drop_stale_deadlines();
-  if (deadlines_.empty()) return;
-  sweep_->expires_at(deadlines_.front().at + SWEEP_GRACE);
-  sweep_armed_ = true;
-  sweep_->async_wait([self = shared_from_this()](const asio::error_code&) { self->on_sweep(); });
-}
-
-void Engine::on_sweep() {
-  sweep_armed_ = false;
-  if (closed_) return;
-  const auto now = std::chrono::steady_clock::now();
-  Finished overdue;
-  while (!deadlines_.empty() && deadlines_.front().at + SWEEP_GRACE <= now) {
-    const Deadline deadline = deadlines_.front();
-    deadlines_.pop_front();
-    const auto found = running_.find(deadline.easy);
-    if (found == running_.end() || found->second.serial != deadline.serial) continue;
-    curl_multi_remove_handle(multi_.get(), deadline.easy);
-    overdue.emplace_back(std::move(found->second.transfer), CURLE_OPERATION_TIMEDOUT);
-    running_.erase(found);
-  }
-  if (running_.empty()) {
-    disarm_all();
-  } else if (running_.size() > limits_.max_connections) {
-    arm_sweep();
-  }
-  complete(overdue);
 }
 
 }  // namespace plv::http::detail

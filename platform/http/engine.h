@@ -66,14 +66,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
   };
   using Strand = asio::strand<asio::any_io_executor>;
 
-  struct Running {
+  // A transfer waiting for one of the engine's connections, and when its deadline passes.
+  struct Queued {
     std::unique_ptr<Transfer> transfer;
-    std::uint64_t serial;
-  };
-  struct Deadline {
-    std::chrono::steady_clock::time_point at;
-    CURL* easy;
-    std::uint64_t serial;  // easy handles are reused addresses; the serial names one transfer
+    std::chrono::steady_clock::time_point deadline;
   };
   using Finished = std::vector<std::pair<std::unique_ptr<Transfer>, CURLcode>>;
 
@@ -101,12 +97,13 @@ class Engine : public std::enable_shared_from_this<Engine> {
   void complete_finished();
   static void complete(Finished& finished);
 
-  // libcurl checks a transfer's deadline only once it holds a connection: a transfer waiting in
-  // its queue behind connections held by later transfers could wait past its deadline. Only
-  // while more transfers run than there are connections can one be queued; then this sweep ends
-  // every transfer still running a little after its deadline, as libcurl's own timeout would.
-  [[nodiscard]] bool is_current(const Deadline& deadline) const;
-  void drop_stale_deadlines();
+  // libcurl is given at most `max_connections` transfers, so that none waits in its own queue:
+  // libcurl checks a deadline only once the transfer holds a connection, and every removal
+  // searches its queue. The others wait in `queue_`, in order of their deadlines; a transfer
+  // that leaves it gets the time left, and one whose deadline passes there ends as libcurl's own
+  // timeout would end it.
+  void launch(std::unique_ptr<Transfer> transfer);
+  void start_queued(Finished& overdue);
   void arm_sweep();
   void on_sweep();
 
@@ -116,12 +113,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::shared_ptr<SharedCaches> caches_;  // outlives multi_ and every easy handle
   std::unique_ptr<CURLM, MultiDeleter> multi_;
   std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches_;
-  std::unordered_map<CURL*, Running> running_;
+  std::unordered_map<CURL*, std::unique_ptr<Transfer>> running_;  // those libcurl holds
   Limits limits_;
-  std::uint64_t last_serial_ = 0;
-
-  // In start order, which is deadline order: every transfer has the same deadline.
-  std::deque<Deadline> deadlines_;
+  std::deque<Queued> queue_;
   std::optional<asio::steady_timer> sweep_;
   bool sweep_armed_ = false;
 
