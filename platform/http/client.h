@@ -24,8 +24,8 @@ struct Options {
   // Whole-request deadline: from the start of an exchange until its body has been read, time
   // spent waiting for a free connection included.
   std::chrono::milliseconds timeout{10'000};
-  // Connections open at once to one host from one event loop; further exchanges wait for one of
-  // them. As many idle connections are kept for reuse.
+  // Exchanges running at once on one event loop, and so connections open at once from it;
+  // further exchanges wait for one to end. As many idle connections are kept for reuse.
   std::size_t max_connections = 32;
 };
 

@@ -41,10 +41,10 @@ std::shared_ptr<Engine> Engine::make(const asio::any_io_executor& executor,
   ok = ok && curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, engine.get()) == CURLM_OK;
   ok = ok && curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Engine::on_timer) == CURLM_OK;
   ok = ok && curl_multi_setopt(multi, CURLMOPT_TIMERDATA, engine.get()) == CURLM_OK;
-  // Past the cap transfers wait for a connection in libcurl's queue instead of opening more.
-  // libcurl's default for idle connections follows the number of transfers running when one
-  // ends, which closes most of a burst's connections as it winds down: keep every one the cap
-  // allows, so that the next burst reuses them.
+  // libcurl is never given more transfers than the cap (see start_queued), so the cap on one
+  // host's connections only backs that up. libcurl's default for idle connections follows the
+  // number of transfers running when one ends, which closes most of a burst's connections as it
+  // winds down: keep every one the cap allows, so that the next burst reuses them.
   ok = ok && curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, limit) == CURLM_OK;
   ok = ok && curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, limit) == CURLM_OK;
   if (!ok) return nullptr;

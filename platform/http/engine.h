@@ -34,8 +34,8 @@ namespace plv::http::detail {
 class Engine : public std::enable_shared_from_this<Engine> {
  public:
   struct Limits {
-    // Connections open at once to one host; transfers past it wait in libcurl's queue. As many
-    // idle connections are kept for reuse.
+    // Transfers running at once, and so connections open at once; the others wait in the
+    // engine's queue. As many idle connections are kept for reuse.
     std::size_t max_connections;
     // The whole-request deadline every transfer of this engine was configured with.
     std::chrono::milliseconds deadline;
@@ -49,9 +49,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // From any thread while the context lives. The transfer joins the multi handle on the strand
-  // (at once when called on it, or from a thread of a context that is otherwise idle); after
-  // close() it is abandoned instead.
+  // From any thread while the context lives. The transfer joins the multi handle, or the queue,
+  // on the strand: at once when called on it, or from a thread of the context while the strand
+  // is free. After close() it is abandoned instead.
   void start(std::unique_ptr<Transfer> transfer);
   // From any thread: on the strand, abandons every exchange in flight and lets libcurl go.
   void close();
