@@ -229,7 +229,23 @@ void Engine::wake_after(long timeout_ms) {
     return;
   }
   due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  arm_timer();
+  schedule_wake();
+}
+
+// libcurl most often asks to be woken at once. That needs no timer, whose arming is a system
+// call: a handler posted to the strand runs on the loop's next turn.
+void Engine::schedule_wake() {
+  if (!due_ || running_.empty()) return;
+  if (*due_ > std::chrono::steady_clock::now()) {
+    arm_timer();
+    return;
+  }
+  if (wake_posted_) return;
+  wake_posted_ = true;
+  asio::post(*strand_, [self = shared_from_this()] {
+    self->wake_posted_ = false;
+    self->on_due();
+  });
 }
 
 void Engine::arm(const std::shared_ptr<Watch>& watch) {
@@ -263,7 +279,7 @@ void Engine::arm_timer() {
 
 void Engine::arm_all() {
   for (auto& [socket, watch] : watches_) arm(watch);
-  arm_timer();
+  schedule_wake();
 }
 
 // With nothing in flight no wait stays pending: a wait is outstanding work of the context.
@@ -298,7 +314,11 @@ void Engine::on_ready(const std::shared_ptr<Watch>& watch, int direction,
 void Engine::on_timer_fired(std::uint64_t generation) {
   if (closed_ || generation != timer_generation_) return;
   timer_armed_ = false;
-  if (!due_) return;
+  on_due();
+}
+
+void Engine::on_due() {
+  if (closed_ || !due_) return;
   if (std::chrono::steady_clock::now() < *due_) {
     arm_timer();
     return;

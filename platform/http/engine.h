@@ -87,10 +87,12 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   void arm(const std::shared_ptr<Watch>& watch);
   void arm_timer();
+  void schedule_wake();
   void arm_all();
   void disarm_all();
   void on_ready(const std::shared_ptr<Watch>& watch, int direction, const asio::error_code& error);
   void on_timer_fired(std::uint64_t generation);
+  void on_due();
   // Hands libcurl an event (a socket's readiness, or CURL_SOCKET_TIMEOUT), then completes the
   // transfers it finished.
   void act(curl_socket_t socket, int events);
@@ -123,6 +125,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // no longer wanted re-arms or does nothing, instead of being cancelled on every change.
   std::optional<std::chrono::steady_clock::time_point> due_;
   bool timer_armed_ = false;
+  bool wake_posted_ = false;
   std::uint64_t timer_generation_ = 0;
   bool closed_ = false;
 
