@@ -5,13 +5,19 @@
 #include <curl/curl.h>
 
 #include <asio/co_spawn.hpp>
+#include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_future.hpp>
+#include <atomic>
 #include <exception>
 #include <future>
+#include <latch>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/http/client.h"
@@ -160,6 +166,58 @@ BENCHMARK(BM_ClientConcurrent)
     ->Args({8, 1})
     ->Args({32, 1})
     ->Args({8, 4})
+    ->Args({32, 4})
+    ->UseRealTime();
+
+// Several event loops, each an io_context run by a thread of its own, sharing one client; the
+// exchanges in flight are spread evenly over them. This is how a server would use more than one
+// core for many calls at once.
+struct Loops {
+  struct Loop {
+    asio::io_context io{1};
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work{
+        io.get_executor()};
+    std::thread thread;
+  };
+  std::vector<std::unique_ptr<Loop>> loops;
+
+  explicit Loops(int count) {
+    for (int i = 0; i < count; ++i) {
+      auto loop = std::make_unique<Loop>();
+      loop->thread = std::thread([raw = loop.get()] { raw->io.run(); });
+      loops.push_back(std::move(loop));
+    }
+  }
+  ~Loops() {
+    for (auto& loop : loops) loop->work.reset();
+    for (auto& loop : loops) loop->thread.join();
+  }
+};
+
+void BM_ClientConcurrentLoops(benchmark::State& state) {
+  const auto in_flight = static_cast<int>(state.range(0));
+  const auto count = static_cast<int>(state.range(1));
+  auto client = http_client();
+  Loops loops(count);
+  std::atomic<bool> all_good{true};
+  for (auto _ : state) {
+    std::latch done(in_flight);
+    for (int i = 0; i < in_flight; ++i) {
+      asio::co_spawn(loops.loops[static_cast<std::size_t>(i % count)]->io, one_get(client),
+                     [&](std::exception_ptr error, bool good) {
+                       if (error || !good) all_good = false;
+                       done.count_down();
+                     });
+    }
+    done.wait();
+  }
+  if (!all_good) state.SkipWithError("bad exchange");
+  state.SetItemsProcessed(state.iterations() * in_flight);
+}
+BENCHMARK(BM_ClientConcurrentLoops)
+    ->ArgNames({"in_flight", "loops"})
+    ->Args({8, 2})
+    ->Args({32, 2})
     ->Args({32, 4})
     ->UseRealTime();
 

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/http/request.h"
 
@@ -12,23 +17,37 @@ namespace plv::http {
 
 namespace detail {
 class Engine;
-}
+class SharedCaches;
+}  // namespace detail
 
 struct Options {
-  // Whole-request deadline: from the start of an exchange until its body has been read.
+  // Whole-request deadline: from the start of an exchange until its body has been read, time
+  // spent waiting for a free connection included.
   std::chrono::milliseconds timeout{10'000};
+  // Exchanges running at once on one event loop, and so connections open at once from it;
+  // further exchanges wait for one to end. As many idle connections are kept for reuse.
+  std::size_t max_connections = 32;
 };
 
-// The process's HTTP client: one connection pool shared by every exchange, driven by one thread
-// of its own, so that no thread waits per request. Safe to use from any number of threads.
+// The process's HTTP client. An exchange runs on the execution context of the coroutine that
+// awaits it, driven by that context's own event loop: the client keeps one libcurl multi handle
+// (its connection pool) per context it is used on, made on first use, and no thread of its own.
+// The engines of one client share resolved names and TLS sessions.
 //
-// An exchange completes on the executor of the coroutine that awaits it, and counts as work on
-// that executor until then; the executor's context must outlive every exchange in flight.
+// Threading: exchange() may be called from coroutines on any number of contexts at once, and a
+// context may be run by any number of threads (each engine's work runs on a strand of its
+// context). A completion resumes the awaiting coroutine directly on the thread that drove the
+// transfer when the coroutine's executor allows it (always for a plain io_context executor),
+// otherwise it is dispatched to that executor. An exchange counts as work on its context until it
+// completes.
+//
+// Lifetimes: destroying the client, or a context with exchanges in flight, ends those exchanges
+// with the "error sending request" failure (for a destroyed context, when its coroutines are
+// destroyed with it, nothing observes that).
 class Client {
  public:
   // Fails with libcurl's text when libcurl cannot be initialised.
   [[nodiscard]] static std::expected<std::shared_ptr<Client>, std::string> create(Options options);
-  // Exchanges still in flight end with the "error sending request" failure.
   ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
@@ -38,10 +57,15 @@ class Client {
   asio::awaitable<Outcome> exchange(Request request);
 
  private:
-  Client(Options options, std::unique_ptr<detail::Engine> engine);
+  Client(Options options, std::shared_ptr<detail::SharedCaches> caches);
+  // The engine on the context of `executor`; null when libcurl cannot give one.
+  [[nodiscard]] std::shared_ptr<detail::Engine> engine_for(const asio::any_io_executor& executor);
 
   Options options_;
-  std::unique_ptr<detail::Engine> engine_;
+  std::shared_ptr<detail::SharedCaches> caches_;
+  std::uint64_t id_;  // names this client's engines in each context; never reused
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<detail::Engine>> engines_;  // guarded by mutex_
 };
 
 }  // namespace plv::http

@@ -6,7 +6,11 @@
 #include <asio/use_future.hpp>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <exception>
 #include <future>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,28 +26,50 @@ constexpr int WORKERS = 4;
 constexpr int COROUTINES = 64;
 constexpr int EXCHANGES_EACH = 5;
 
-// Each coroutine asks for its own targets and must get exactly its own bodies back.
-asio::awaitable<int> exchange_in_turn(Client& client, std::string base, int id) {
-  int correct = 0;
-  for (int i = 0; i < EXCHANGES_EACH; ++i) {
-    const std::string target = "/api/c" + std::to_string(id) + "/" + std::to_string(i);
-    auto outcome = co_await client.exchange(request(Method::Get, base + target));
-    if (outcome && outcome->status == 200 && outcome->body == "body of " + target) ++correct;
-  }
-  co_return correct;
+std::string target_of(int id, int i) {
+  return "/api/c" + std::to_string(id) + "/" + std::to_string(i);
 }
 
-TEST(ExchangeConcurrency, ManyExchangesInFlightOnSeveralThreadsEachGetTheirOwnAnswer) {
-  fake::FakeTracker tracker;
-  for (int id = 0; id < COROUTINES; ++id) {
+// Every coroutine's targets answer with their own body, after small delays that make the
+// exchanges overlap.
+void script_targets(fake::FakeTracker& tracker, int coroutines) {
+  for (int id = 0; id < coroutines; ++id) {
     for (int i = 0; i < EXCHANGES_EACH; ++i) {
-      const std::string target = "/api/c" + std::to_string(id) + "/" + std::to_string(i);
-      // Small delays make the exchanges overlap.
+      const std::string target = target_of(id, i);
       tracker.script("GET", target,
                      {fake::reply(200, "body of " + target)
                           .after(std::chrono::milliseconds((id * 7 + i) % 20))});
     }
   }
+}
+
+// Each coroutine asks for its own targets and must get exactly its own bodies back.
+asio::awaitable<int> exchange_in_turn(Client& client, std::string base, int id) {
+  int correct = 0;
+  for (int i = 0; i < EXCHANGES_EACH; ++i) {
+    const std::string target = target_of(id, i);
+    auto op = client.exchange(request(Method::Get, base + target));
+    auto outcome = co_await std::move(op);
+    if (outcome && outcome->status == 200 && outcome->body == "body of " + target) ++correct;
+  }
+  co_return correct;
+}
+
+// Spawns `coroutines` exchanging coroutines on the context, ids from `first_id`; each adds its
+// count of correct answers to `correct` when it ends.
+void spawn_exchanges(asio::io_context& io, Client& client, const std::string& base, int first_id,
+                     int coroutines, std::atomic<int>& correct) {
+  for (int id = first_id; id < first_id + coroutines; ++id) {
+    asio::co_spawn(io, exchange_in_turn(client, base, id),
+                   [&correct](std::exception_ptr error, int count) {
+                     if (!error) correct += count;
+                   });
+  }
+}
+
+TEST(ExchangeConcurrency, ManyExchangesInFlightOnSeveralThreadsEachGetTheirOwnAnswer) {
+  fake::FakeTracker tracker;
+  script_targets(tracker, COROUTINES);
   auto client = Client::create(Options{.timeout = std::chrono::seconds(10)});
   ASSERT_TRUE(client.has_value());
 
@@ -60,6 +86,102 @@ TEST(ExchangeConcurrency, ManyExchangesInFlightOnSeveralThreadsEachGetTheirOwnAn
   }
   pool.join();
   EXPECT_EQ(tracker.requests().size(), static_cast<std::size_t>(COROUTINES * EXCHANGES_EACH));
+}
+
+// Past the cap, exchanges wait for a connection instead of opening more; the connections stay
+// open between bursts and carry the next one.
+TEST(ExchangeConcurrency, ExchangesPastTheConnectionCapWaitForOneAndReuseIt) {
+  constexpr std::size_t CAP = 4;
+  fake::FakeTracker tracker;
+  script_targets(tracker, COROUTINES);
+  auto client =
+      Client::create(Options{.timeout = std::chrono::seconds(10), .max_connections = CAP});
+  ASSERT_TRUE(client.has_value());
+  asio::io_context io;
+  for (const int first_id : {0, COROUTINES / 2}) {
+    SCOPED_TRACE(first_id);
+    std::atomic<int> correct{0};
+    spawn_exchanges(io, **client, tracker.base_url(), first_id, COROUTINES / 2, correct);
+    io.restart();
+    io.run_for(std::chrono::seconds(60));
+    EXPECT_EQ(correct, COROUTINES / 2 * EXCHANGES_EACH);
+    EXPECT_LE(tracker.connections_accepted(), CAP);
+  }
+  EXPECT_EQ(tracker.requests().size(), static_cast<std::size_t>(COROUTINES * EXCHANGES_EACH));
+}
+
+// Against a tracker that never answers, exchanges queued behind the cap still end by their
+// deadline, each with the failure of a request that got no response.
+TEST(ExchangeConcurrency, QueuedExchangesEndByTheirDeadlineWhenTheTrackerHangs) {
+  constexpr int EXCHANGES = 12;
+  fake::FakeTracker tracker;
+  tracker.script("GET", "/api/hung", {fake::reply(200).after(std::chrono::seconds(30))});
+  auto client =
+      Client::create(Options{.timeout = std::chrono::milliseconds(300), .max_connections = 2});
+  ASSERT_TRUE(client.has_value());
+  asio::io_context io;
+  std::vector<std::optional<Outcome>> outcomes(EXCHANGES);
+  for (auto& slot : outcomes) {
+    asio::co_spawn(io, (*client)->exchange(request(Method::Get, tracker.url("/api/hung"))),
+                   [&slot](std::exception_ptr, Outcome outcome) { slot.emplace(outcome); });
+  }
+  // Well below the tracker's 30 seconds: only the deadlines can end these exchanges in time.
+  io.run_for(std::chrono::seconds(20));
+  for (const auto& outcome : outcomes) {
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_FALSE(outcome->has_value());
+    EXPECT_EQ(outcome->error().description,
+              "error sending request for url (" + tracker.url("/api/hung") + ")");
+  }
+}
+
+// One client serving two event loops, each run by a thread of its own: every exchange gets its
+// own answer, and each loop keeps its connections within the cap.
+TEST(ExchangeConcurrency, OneClientServesTwoEventLoopsOnTwoThreads) {
+  constexpr std::size_t CAP = 4;
+  fake::FakeTracker tracker;
+  script_targets(tracker, COROUTINES);
+  auto client =
+      Client::create(Options{.timeout = std::chrono::seconds(10), .max_connections = CAP});
+  ASSERT_TRUE(client.has_value());
+  std::atomic<int> correct{0};
+  asio::io_context first;
+  asio::io_context second;
+  spawn_exchanges(first, **client, tracker.base_url(), 0, COROUTINES / 2, correct);
+  spawn_exchanges(second, **client, tracker.base_url(), COROUTINES / 2, COROUTINES / 2, correct);
+  std::thread other([&second] { second.run_for(std::chrono::seconds(60)); });
+  first.run_for(std::chrono::seconds(60));
+  other.join();
+  EXPECT_EQ(correct, COROUTINES * EXCHANGES_EACH);
+  EXPECT_LE(tracker.connections_accepted(), 2 * CAP);
+  EXPECT_EQ(tracker.requests().size(), static_cast<std::size_t>(COROUTINES * EXCHANGES_EACH));
+}
+
+// An event loop destroyed while its exchanges wait on the tracker takes them with it; the client
+// goes on serving another loop.
+TEST(ExchangeConcurrency, EventLoopGoingAwayLeavesTheClientServingOthers) {
+  fake::FakeTracker tracker;
+  tracker.script("GET", "/api/slow", {fake::reply(200).after(std::chrono::seconds(30))});
+  tracker.script("GET", "/api/fast", {fake::reply(200, "fast")});
+  auto client = Client::create(Options{.timeout = std::chrono::seconds(60)});
+  ASSERT_TRUE(client.has_value());
+  {
+    auto doomed = std::make_unique<asio::io_context>();
+    for (int i = 0; i < 3; ++i) {
+      asio::co_spawn(*doomed, (*client)->exchange(request(Method::Get, tracker.url("/api/slow"))),
+                     [](std::exception_ptr, Outcome) { ADD_FAILURE() << "the loop is gone"; });
+    }
+    std::thread runner([&doomed] { doomed->run_for(std::chrono::seconds(30)); });
+    const bool arrived = tracker.wait_for_requests(3);
+    doomed->stop();
+    runner.join();
+    ASSERT_TRUE(arrived);
+  }
+  asio::io_context io;
+  auto outcome = fake::run(io, (*client)->exchange(request(Method::Get, tracker.url("/api/fast"))));
+  ASSERT_TRUE(outcome.has_value());
+  ASSERT_TRUE(outcome->has_value()) << outcome->error().description;
+  EXPECT_EQ((*outcome)->body, "fast");
 }
 
 }  // namespace
