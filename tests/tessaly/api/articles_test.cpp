@@ -33,7 +33,7 @@ const std::string ONE_FIELDS =
     "reporter(login,fullName)";
 const std::string PROJECTS_TARGET =
     "/api/admin/projects?fields=id,shortName,name,description,archived,"
-    "leader(id,login,fullName,email,banned)";
+    "leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 const std::string PROJECTS_BODY =
     R"([{"id": "0-1", "shortName": "OPS"}, {"id": "0-2", "shortName": "DOCS"},)"
     R"( {"id": "0-3", "shortName": "DOCS"}])";

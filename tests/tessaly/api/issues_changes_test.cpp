@@ -16,7 +16,7 @@ using plv::fake::reply;
 
 constexpr std::string_view PROJECTS =
     "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,"
-    "email,banned)";
+    "email,banned)&$top=100&$skip=0";
 constexpr std::string_view CREATE =
     "/api/issues?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,"
     "name))";

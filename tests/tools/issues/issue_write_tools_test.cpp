@@ -12,6 +12,7 @@
 #include "src/server/tracker_server.h"
 #include "src/tools/issues/tools.h"
 #include "tests/fixtures/fake_tracker.h"
+#include "tests/fixtures/paged_list.h"
 #include "tests/tessaly/client/tracker_test.h"
 
 namespace plovane::tools {
@@ -19,9 +20,10 @@ namespace {
 
 using plv::fake::reply;
 
-constexpr std::string_view PROJECTS =
+constexpr std::string_view PROJECTS_LIST =
     "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,"
     "email,banned)";
+const std::string PROJECTS = plv::fake::page_target(PROJECTS_LIST, 0);
 constexpr std::string_view CREATE =
     "/api/issues?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,"
     "name))";
@@ -113,6 +115,21 @@ TEST_F(IssueWriteTools, CreateReportsFailedChecksAndLookupsAsTheCallsError) {
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), (plv::mcp::ProtocolError{-32603, "project 'a' not found"}));
   EXPECT_EQ(sent(), std::vector<std::string>{"GET " + std::string(PROJECTS) + " "});
+}
+
+TEST_F(IssueWriteTools, CreateFindsAProjectPastTheTrackersDefaultPage) {
+  // Fifty projects: a plain request would see only the first 42 of them.
+  std::vector<std::string> projects;
+  for (int i = 1; i <= 50; ++i) {
+    projects.push_back(R"({"id": "0-)" + std::to_string(i) + R"(", "shortName": "P)" +
+                       std::to_string(i) + R"("})");
+  }
+  plv::fake::script_list(tracker_, std::string(PROJECTS_LIST), projects);
+  const ToolText text = run(run_create_issue(creation("P45", "S"), *client_));
+  ASSERT_TRUE(text) << text.error().message;
+  EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + std::string(PROJECTS) + " ",
+                                              "POST " + std::string(CREATE) +
+                                                  R"( {"project":{"id":"0-45"},"summary":"S"})"}));
 }
 
 TEST_F(IssueWriteTools, UpdateWithOnlyTheIdSendsTheEmptyChange) {
