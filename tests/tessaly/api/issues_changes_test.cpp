@@ -142,7 +142,9 @@ TEST_F(IssueChanges, CreationPassesTrackerFailuresOn) {
   ASSERT_FALSE(undecodable);
   EXPECT_EQ(undecodable.error().to_string(),
             "decode response from " + tracker_.url(CREATE) +
-                ": missing field `idReadable` at line 1 column 16");
+                ": missing field `idReadable` at line 1 column 16" +
+                "; the tracker answered 200, so the change was probably made: check before "
+                "repeating it");
 
   tracker_.script("GET", std::string(PROJECTS), {reply(503, "busy")});
   const auto no_projects =

@@ -132,6 +132,51 @@ TEST_F(IssueWriteTools, CreateFindsAProjectPastTheTrackersDefaultPage) {
                                                   R"( {"project":{"id":"0-45"},"summary":"S"})"}));
 }
 
+// The clause a failed POST gains when the tracker had accepted it.
+std::string accepted_by(int status) {
+  return "; the tracker answered " + std::to_string(status) +
+         ", so the change was probably made: check before repeating it";
+}
+
+TEST_F(IssueWriteTools, ACreationAcceptedButUnreadableSaysTheIssueProbablyExists) {
+  tracker_.script("POST", std::string(CREATE), {reply(201, R"({"summary": "S"})")});
+  const ToolText undecodable = run(run_create_issue(creation("A", "S"), *client_));
+  ASSERT_FALSE(undecodable);
+  EXPECT_EQ(
+      undecodable.error(),
+      (plv::mcp::ProtocolError{-32603, "decode response from " + tracker_.url(CREATE) +
+                                           ": missing field `idReadable` at line 1 column 16" +
+                                           accepted_by(201)}));
+
+  tracker_.script("POST", std::string(CREATE), {reply(201, R"({"idReadable": "A-)").cut_short()});
+  const ToolText cut = run(run_create_issue(creation("A", "S"), *client_));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), (plv::mcp::ProtocolError{
+                             -32603, "transport error to " + tracker_.url(CREATE) +
+                                         ": error decoding response body" + accepted_by(201)}));
+  EXPECT_EQ(tracker_.take_requests().size(), 4u);  // each POST sent once, after its lookup
+}
+
+TEST_F(IssueWriteTools, AnUpdateAcceptedButCutShortSaysTheChangeWasProbablyMade) {
+  const std::string target = "/api/issues/A-7" + std::string(CHANGED_TAIL);
+  tracker_.script("POST", target, {reply(200, R"({"idReadable": "A-7", "summ)").cut_short()});
+  const ToolText cut =
+      run(run_update_issue({.issue_id = "A-7", .summary = "new", .description = {}}, *client_));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), (plv::mcp::ProtocolError{
+                             -32603, "transport error to " + tracker_.url(target) +
+                                         ": error decoding response body" + accepted_by(200)}));
+  EXPECT_EQ(tracker_.take_requests().size(), 1u);
+
+  // A refused change says nothing of the kind, also when its body breaks off.
+  tracker_.script("POST", target, {reply(409, "conflict").cut_short()});
+  const ToolText refused =
+      run(run_update_issue({.issue_id = "A-7", .summary = "new", .description = {}}, *client_));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            (plv::mcp::ProtocolError{-32603, "HTTP 409 from " + tracker_.url(target) + ": "}));
+}
+
 TEST_F(IssueWriteTools, UpdateWithOnlyTheIdSendsTheEmptyChange) {
   const std::string target = "/api/issues/A-7" + std::string(CHANGED_TAIL);
   tracker_.script("POST", target, {reply(200, std::string(ISSUE_ANSWER))});
