@@ -3,13 +3,14 @@
 
 namespace plovane::tools {
 
-// Reuses the whole issue fetch (five GETs) and shows only its comments: a comments GET that
-// failed leaves them empty, and its warning is not part of this tool's answer.
+// Reads the comments alone, so that a failed read is the call's error rather than an empty list,
+// and an unknown issue fails with the tracker's answer for its comments.
 asio::awaitable<ToolText> run_list_comments(ListCommentsArgs args,
                                             const tessaly::client::TrackerClient& client) {
-  auto detail = co_await tessaly::api::fetch_issue_detail(client, args.issue_id);
-  if (!detail) co_return std::unexpected(tool_failure(detail.error()));
-  co_return to_pretty_json(detail->comments);
+  auto fetch = tessaly::api::fetch_issue_comments(client, args.issue_id);
+  auto comments = co_await std::move(fetch);
+  if (!comments) co_return std::unexpected(tool_failure(comments.error()));
+  co_return to_pretty_json(*comments);
 }
 
 }  // namespace plovane::tools

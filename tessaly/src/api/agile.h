@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tessaly/src/client/client_error.h"
+#include "tessaly/src/client/paging.h"
 #include "tessaly/src/client/tracker_client.h"
 #include "tessaly/src/model/agile_board.h"
 #include "tessaly/src/model/sprint.h"
@@ -15,9 +16,9 @@
 namespace tessaly::api {
 
 // Sprints are read in pages of this many; a shorter page is the last.
-inline constexpr std::size_t SPRINT_PAGE_SIZE = 100;
+inline constexpr std::size_t SPRINT_PAGE_SIZE = client::PAGE_SIZE;
 
-// Every agile board of one plain request (no paging), in the tracker's order.
+// Every agile board, read page by page, in the tracker's order.
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::AgileBoard>, client::ClientError>>
 fetch_agile_boards(const client::TrackerClient& client);
 
@@ -28,7 +29,7 @@ fetch_agile_boards(const client::TrackerClient& client);
 find_board_by_name(const client::TrackerClient& client, std::string_view board_name);
 
 // All sprints of a board, page after page until a page holds fewer than a full page. A failed
-// page fails the whole listing.
+// page, or a list that never ends, fails the whole listing.
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>>
 fetch_board_sprints(const client::TrackerClient& client, std::string_view board_id);
 

@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "tessaly/src/api/agile.h"
-#include "tessaly/src/client/requests.h"
+#include "tessaly/src/client/paging.h"
 
 namespace tessaly::api {
 
@@ -13,7 +13,8 @@ constexpr std::string_view BOARDS_PATH = "/api/agiles?fields=id,name";
 
 asio::awaitable<std::expected<std::vector<model::AgileBoard>, client::ClientError>>
 fetch_agile_boards(const client::TrackerClient& client) {
-  auto boards = co_await client::get_json<std::vector<model::AgileBoard>>(client, BOARDS_PATH);
+  auto fetch = client::get_all_pages<model::AgileBoard>(client, BOARDS_PATH);
+  auto boards = co_await std::move(fetch);
   if (!boards) co_return std::unexpected(client::ClientError(std::move(boards).error()));
   co_return std::move(*boards);
 }

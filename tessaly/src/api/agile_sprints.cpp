@@ -1,11 +1,10 @@
-#include <iterator>
 #include <string>
 #include <utility>
 
 #include "platform/text/white_space.h"
 #include "tessaly/src/api/agile.h"
 #include "tessaly/src/api/issue_command.h"
-#include "tessaly/src/client/requests.h"
+#include "tessaly/src/client/paging.h"
 
 namespace tessaly::api {
 
@@ -14,11 +13,9 @@ namespace {
 // Without "archived": every sprint comes back with the reader's default for it.
 constexpr std::string_view SPRINT_FIELDS = "id,name,isCurrent,start,finish";
 
-std::string sprint_page_path(std::string_view board_id, std::size_t skip) {
+std::string sprints_path(std::string_view board_id) {
   std::string path = "/api/agiles/" + client::encode_path_segment(board_id) + "/sprints?fields=";
   path += SPRINT_FIELDS;
-  path += "&$top=" + std::to_string(SPRINT_PAGE_SIZE);
-  path += "&$skip=" + std::to_string(skip);
   return path;
 }
 
@@ -36,18 +33,11 @@ std::string sprint_command(std::string_view board_name, std::string_view sprint_
 
 asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>> fetch_board_sprints(
     const client::TrackerClient& client, std::string_view board_id) {
-  std::vector<model::Sprint> sprints;
-  // A page that is not full is the last one; the tracker offers no total to stop at instead.
-  for (std::size_t skip = 0;; skip += SPRINT_PAGE_SIZE) {
-    const std::string path = sprint_page_path(board_id, skip);
-    auto page = co_await client::get_json<std::vector<model::Sprint>>(client, path);
-    if (!page) co_return std::unexpected(client::ClientError(std::move(page).error()));
-    const std::size_t count = page->size();
-    sprints.insert(sprints.end(), std::make_move_iterator(page->begin()),
-                   std::make_move_iterator(page->end()));
-    if (count < SPRINT_PAGE_SIZE) break;
-  }
-  co_return sprints;
+  const std::string path = sprints_path(board_id);
+  auto fetch = client::get_all_pages<model::Sprint>(client, path);
+  auto sprints = co_await std::move(fetch);
+  if (!sprints) co_return std::unexpected(client::ClientError(std::move(sprints).error()));
+  co_return std::move(*sprints);
 }
 
 asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>>

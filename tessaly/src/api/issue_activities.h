@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "tessaly/src/client/client_error.h"
+#include "tessaly/src/client/paging.h"
 #include "tessaly/src/client/tracker_client.h"
 #include "tessaly/src/model/activity.h"
 
 namespace tessaly::api {
 
 // The tracker hands out the history in pages of this many entries.
-inline constexpr std::uint32_t ACTIVITY_PAGE_SIZE = 100;
+inline constexpr std::uint32_t ACTIVITY_PAGE_SIZE = client::PAGE_SIZE;
 
 // The first `limit` entries of the change history, read page by page until a short page
 // or until `limit` entries are in hand; at least one page is always read, also for limit 0. A

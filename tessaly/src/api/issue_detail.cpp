@@ -45,32 +45,32 @@ asio::awaitable<std::expected<model::Issue, client::ClientError>> fetch_issue(
 
 asio::awaitable<std::expected<std::vector<model::IssueComment>, client::ClientError>>
 fetch_issue_comments(const client::TrackerClient& client, std::string_view issue_id) {
-  return detail::get_as<std::vector<model::IssueComment>>(
-      client, detail::issue_path(issue_id, COMMENTS_TAIL));
+  return detail::get_list_as<model::IssueComment>(client,
+                                                  detail::issue_path(issue_id, COMMENTS_TAIL));
 }
 
 asio::awaitable<std::expected<std::vector<model::WorkItem>, client::ClientError>>
 fetch_issue_work_items(const client::TrackerClient& client, std::string_view issue_id) {
-  return detail::get_as<std::vector<model::WorkItem>>(
-      client, detail::issue_path(issue_id, WORK_ITEMS_TAIL));
+  return detail::get_list_as<model::WorkItem>(client,
+                                              detail::issue_path(issue_id, WORK_ITEMS_TAIL));
 }
 
 asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>> fetch_issue_sprints(
     const client::TrackerClient& client, std::string_view issue_id) {
-  return detail::get_as<std::vector<model::Sprint>>(client,
-                                                    detail::issue_path(issue_id, SPRINTS_TAIL));
+  return detail::get_list_as<model::Sprint>(client, detail::issue_path(issue_id, SPRINTS_TAIL));
 }
 
 asio::awaitable<std::expected<IssueLinks, client::ClientError>> fetch_issue_links(
     const client::TrackerClient& client, std::string_view issue_id) {
-  auto fetch = detail::get_as<plv::json::Array>(client, detail::issue_path(issue_id, LINKS_TAIL));
+  auto fetch =
+      detail::get_list_as<plv::json::Value>(client, detail::issue_path(issue_id, LINKS_TAIL));
   auto entries = co_await std::move(fetch);
   if (!entries) co_return std::unexpected(std::move(entries).error());
   IssueLinks result;
   result.links.reserve(entries->size());
   // Positions count every entry, skipped or not, so a warning points at the tracker's own list.
   for (std::size_t position = 0; position < entries->size(); ++position) {
-    auto link = model::read_issue_link_from_value((*entries)[position]);
+    auto link = model::read_record<model::IssueLink>((*entries)[position]);
     if (!link) {
       result.warnings.push_back("links: skipped entry " + std::to_string(position) + ": " +
                                 link.error().message);

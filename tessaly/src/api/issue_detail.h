@@ -34,7 +34,8 @@ struct IssueLinks {
   std::vector<std::string> warnings{};
 };
 
-// Each operation sends one GET for the issue whose id is given (percent-encoded in the path).
+// Each operation reads a part of the issue whose id is given (percent-encoded in the path): the
+// issue with one GET, each list whole, page by page.
 [[nodiscard]] asio::awaitable<std::expected<model::Issue, client::ClientError>> fetch_issue(
     const client::TrackerClient& client, std::string_view issue_id);
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::IssueComment>, client::ClientError>>
@@ -44,11 +45,11 @@ fetch_issue_work_items(const client::TrackerClient& client, std::string_view iss
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>>
 fetch_issue_sprints(const client::TrackerClient& client, std::string_view issue_id);
 // The links are read one entry at a time, so that one bad entry is skipped on its own; only a
-// failed GET or a body that is not a list fails the operation.
+// failed page or a body that is not a list fails the operation.
 [[nodiscard]] asio::awaitable<std::expected<IssueLinks, client::ClientError>> fetch_issue_links(
     const client::TrackerClient& client, std::string_view issue_id);
 
-// The issue, then its comments, work items, sprints and links, one GET after another. Fails only
+// The issue, then its comments, work items, sprints and links, one read after another. Fails only
 // when the issue itself cannot be fetched; every later failure becomes a warning.
 [[nodiscard]] asio::awaitable<std::expected<IssueDetail, client::ClientError>> fetch_issue_detail(
     const client::TrackerClient& client, std::string_view issue_id);

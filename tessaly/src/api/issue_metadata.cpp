@@ -25,8 +25,8 @@ fetch_issue_custom_fields(const client::TrackerClient& client, std::string_view 
 
 asio::awaitable<std::expected<std::vector<model::Attachment>, client::ClientError>>
 fetch_issue_attachments(const client::TrackerClient& client, std::string_view issue_id) {
-  return detail::get_as<std::vector<model::Attachment>>(
-      client, detail::issue_path(issue_id, ATTACHMENTS_TAIL));
+  return detail::get_list_as<model::Attachment>(client,
+                                                detail::issue_path(issue_id, ATTACHMENTS_TAIL));
 }
 
 asio::awaitable<std::expected<std::vector<model::IssueLinkType>, client::ClientError>>

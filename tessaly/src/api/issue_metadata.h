@@ -13,8 +13,8 @@
 
 namespace tessaly::api {
 
-// One GET each. The custom fields come with whatever value the tracker holds for each, of any
-// kind; an answer without "customFields" gives an empty list.
+// The custom fields with one GET, with whatever value the tracker holds for each, of any kind;
+// an answer without "customFields" gives an empty list. The attachments whole, page by page.
 [[nodiscard]] asio::awaitable<std::expected<model::CustomFieldsOnly, client::ClientError>>
 fetch_issue_custom_fields(const client::TrackerClient& client, std::string_view issue_id);
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::Attachment>, client::ClientError>>

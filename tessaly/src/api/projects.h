@@ -24,7 +24,7 @@ inline constexpr std::string_view PROJECT_CUSTOM_FIELDS =
 inline constexpr std::string_view PROJECT_PLUGIN_FIELDS =
     "plugins(vcsIntegrationSettings(processors($type,enabled,path,server(url))))";
 
-// Every project of one plain request (no paging), in the tracker's order.
+// Every project, read page by page, in the tracker's order.
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::Project>, client::ClientError>>
 fetch_projects(const client::TrackerClient& client);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/json/value.h"
+#include "tessaly/src/client/paging.h"
 #include "tessaly/src/client/requests.h"
 
 namespace tessaly::api {
@@ -33,7 +34,8 @@ fetch_work_items(const client::TrackerClient& client, std::string_view issue_id)
   const std::string path =
       work_items_path(issue_id) +
       "?fields=id,date,duration(minutes,presentation),author(login,fullName),text";
-  auto items = co_await client::get_json<std::vector<model::WorkItemFull>>(client, path);
+  auto fetch = client::get_all_pages<model::WorkItemFull>(client, path);
+  auto items = co_await std::move(fetch);
   if (!items) co_return std::unexpected(client::ClientError(std::move(items).error()));
   co_return std::move(*items);
 }

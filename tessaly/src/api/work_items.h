@@ -12,7 +12,7 @@
 
 namespace tessaly::api {
 
-// The issue's work items with their ids, from one GET without paging.
+// The issue's work items with their ids, read page by page.
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::WorkItemFull>, client::ClientError>>
 fetch_work_items(const client::TrackerClient& client, std::string_view issue_id);
 

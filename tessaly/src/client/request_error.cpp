@@ -28,6 +28,13 @@ struct Display {
   std::string operator()(const RequestError::SendFailed& e) const {
     return joined("transport error to ", e.url, e.source.description);
   }
+  std::string operator()(const RequestError::EndlessPaging& e) const {
+    using Reason = RequestError::EndlessPaging::Reason;
+    std::string detail = e.reason == Reason::RepeatedPage
+                             ? std::string("the tracker answered the same page again")
+                             : "the list did not end within " + std::to_string(e.pages) + " pages";
+    return joined("paging stopped at ", e.url, detail);
+  }
 };
 
 }  // namespace
@@ -36,6 +43,14 @@ const std::string& RequestError::url() const {
   return std::visit([](const auto& e) -> const std::string& { return e.url; }, kind_);
 }
 
-std::string RequestError::to_string() const { return std::visit(Display{}, kind_); }
+std::string RequestError::to_string() const {
+  std::string text = std::visit(Display{}, kind_);
+  if (accepted_status_ != 0) {
+    text += "; the tracker answered ";
+    text += std::to_string(accepted_status_);
+    text += ", so the change was probably made: check before repeating it";
+  }
+  return text;
+}
 
 }  // namespace tessaly::client

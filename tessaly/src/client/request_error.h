@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -29,19 +30,39 @@ class RequestError {
     std::string url;
     plv::http::Failure source;
   };
-  using Kind = std::variant<Status, Decode, SendFailed>;
+  // A paged list that would never end: the page at `url` repeated the bytes of the page before
+  // it (a tracker or proxy that ignores $skip), or it was the last one allowed and still full.
+  struct EndlessPaging {
+    enum class Reason : std::uint8_t { RepeatedPage, TooManyPages };
+    std::string url;
+    Reason reason = Reason::RepeatedPage;
+    std::size_t pages = 0;  // pages read, this one included
+  };
+  using Kind = std::variant<Status, Decode, SendFailed, EndlessPaging>;
 
   RequestError(Status error) : kind_(std::move(error)) {}
   RequestError(Decode error) : kind_(std::move(error)) {}
   RequestError(SendFailed error) : kind_(std::move(error)) {}
+  RequestError(EndlessPaging error) : kind_(std::move(error)) {}
+
+  // Marks the error of a POST whose answer carried this 2xx status: the tracker has most likely
+  // carried the change out, and the text says so, so that nobody repeats it blindly.
+  [[nodiscard]] RequestError accepted_with(std::uint16_t status) && {
+    accepted_status_ = status;
+    return std::move(*this);
+  }
 
   [[nodiscard]] const Kind& kind() const { return kind_; }
   [[nodiscard]] const std::string& url() const;
-  // "HTTP {} from {}: {}", "decode response from {}: {}" or "transport error to {}: {}".
+  // The 2xx status of a POST that failed afterwards; 0 for every other error.
+  [[nodiscard]] std::uint16_t accepted_status() const { return accepted_status_; }
+  // "HTTP {} from {}: {}", "decode response from {}: {}", "transport error to {}: {}" or
+  // "paging stopped at {}: {}", then for an accepted POST the clause that says so.
   [[nodiscard]] std::string to_string() const;
 
  private:
   Kind kind_;
+  std::uint16_t accepted_status_ = 0;
 };
 
 }  // namespace tessaly::client

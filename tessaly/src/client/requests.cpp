@@ -33,6 +33,8 @@ plv::http::Request request_to(plv::http::Method method, std::string url,
       .method = method, .url = std::move(url), .token = client.token(), .body = std::move(body)};
 }
 
+bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+
 asio::awaitable<void> wait_for(std::chrono::milliseconds delay) {
   auto executor = co_await asio::this_coro::executor;
   asio::steady_timer timer(executor, delay);
@@ -62,10 +64,32 @@ asio::awaitable<Expected<std::string>> get_with_retry(const TrackerClient& clien
 
 asio::awaitable<Expected<std::string>> post_json(const TrackerClient& client, std::string_view path,
                                                  const plv::json::Value& body) {
+  auto post = detail::post_for_answer(client, path, body);
+  auto answer = co_await std::move(post);
+  if (!answer) co_return std::unexpected(std::move(answer).error());
+  co_return std::move(answer->body);
+}
+
+asio::awaitable<Expected<detail::PostAnswer>> detail::post_for_answer(
+    const TrackerClient& client, std::string_view path, const plv::json::Value& body) {
   std::string url = client.url_for(path);
-  auto outcome = co_await client.http().exchange(
+  auto exchange = client.http().exchange(
       request_to(plv::http::Method::Post, url, client, plv::json::to_compact(body)));
-  co_return detail::settle(url, std::move(outcome)).result;
+  auto outcome = co_await std::move(exchange);
+  // The status of the final head, when one arrived; a failure before it leaves 0.
+  std::uint16_t status = 0;
+  if (outcome) {
+    status = outcome->status;
+  } else if (outcome.error().stage == plv::http::Failure::Stage::Body) {
+    status = outcome.error().status;
+  }
+  detail::Settled settled = detail::settle(url, std::move(outcome));
+  if (!settled.result) {
+    RequestError error = std::move(settled.result).error();
+    if (is_success(status)) error = std::move(error).accepted_with(status);
+    co_return std::unexpected(std::move(error));
+  }
+  co_return PostAnswer{.status = status, .body = std::move(*settled.result)};
 }
 
 asio::awaitable<Expected<void>> delete_(const TrackerClient& client, std::string_view path) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <asio/awaitable.hpp>
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -27,9 +28,25 @@ using Expected = std::expected<T, RequestError>;
 asio::awaitable<Expected<std::string>> get_with_retry(const TrackerClient& client, std::string url);
 
 // One POST of base_url + path with the body as compact JSON: the 2xx body as bytes. Never
-// repeated: the tracker may have acted on it.
+// repeated: the tracker may have acted on it. When a 2xx answer's body breaks off, the error
+// carries that status (RequestError::accepted_status) and says the change was probably made.
 asio::awaitable<Expected<std::string>> post_json(const TrackerClient& client, std::string_view path,
                                                  const plv::json::Value& body);
+
+namespace detail {
+
+// A POST's 2xx answer: the status rides along so that a body which then fails to read as the
+// record can still say that the tracker accepted the request.
+struct PostAnswer {
+  std::uint16_t status = 0;
+  std::string body;
+};
+
+asio::awaitable<Expected<PostAnswer>> post_for_answer(const TrackerClient& client,
+                                                      std::string_view path,
+                                                      const plv::json::Value& body);
+
+}  // namespace detail
 
 // One DELETE of base_url + path; the 2xx body is read and dropped.
 asio::awaitable<Expected<void>> delete_(const TrackerClient& client, std::string_view path);
@@ -55,13 +72,17 @@ asio::awaitable<Expected<T>> get_json(const TrackerClient& client, std::string_v
   co_return read_body<T>(url, *body);
 }
 
-// POST of base_url + path, its 2xx body read as T.
+// POST of base_url + path, its 2xx body read as T; a body that does not read is a Decode error
+// that says the tracker accepted the request.
 template <class T>
 asio::awaitable<Expected<T>> post_json_as(const TrackerClient& client, std::string_view path,
                                           const plv::json::Value& body) {
-  auto answer = co_await post_json(client, path, body);
+  auto post = detail::post_for_answer(client, path, body);
+  auto answer = co_await std::move(post);
   if (!answer) co_return std::unexpected(std::move(answer).error());
-  co_return read_body<T>(client.url_for(path), *answer);
+  auto record = read_body<T>(client.url_for(path), answer->body);
+  if (!record) co_return std::unexpected(std::move(record).error().accepted_with(answer->status));
+  co_return std::move(*record);
 }
 
 }  // namespace tessaly::client

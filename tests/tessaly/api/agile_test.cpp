@@ -25,7 +25,7 @@ using BoardListResult = std::expected<std::vector<model::AgileBoard>, ClientErro
 using SprintListResult = std::expected<std::vector<model::Sprint>, ClientError>;
 using NothingResult = std::expected<void, ClientError>;
 
-constexpr std::string_view BOARDS_TARGET = "/api/agiles?fields=id,name";
+constexpr std::string_view BOARDS_TARGET = "/api/agiles?fields=id,name&$top=100&$skip=0";
 constexpr std::string_view BOARDS_BODY =
     R"([{"id": "1-1", "name": "Team"}, {"id": "1-2", "name": "Team"},)"
     R"( {"id": "1-3", "name": "Ops "}, {"name": "a b", "id": "1/4"}])";

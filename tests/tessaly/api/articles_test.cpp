@@ -33,7 +33,10 @@ const std::string ONE_FIELDS =
     "reporter(login,fullName)";
 const std::string PROJECTS_TARGET =
     "/api/admin/projects?fields=id,shortName,name,description,archived,"
-    "leader(id,login,fullName,email,banned)";
+    "leader(id,login,fullName,email,banned)&$top=100&$skip=0";
+// The clause a POST's error gains when the tracker had answered it with 200.
+const std::string ACCEPTED_200 =
+    "; the tracker answered 200, so the change was probably made: check before repeating it";
 const std::string PROJECTS_BODY =
     R"([{"id": "0-1", "shortName": "OPS"}, {"id": "0-2", "shortName": "DOCS"},)"
     R"( {"id": "0-3", "shortName": "DOCS"}])";
@@ -190,7 +193,8 @@ TEST_F(ArticleOperations, PassFailuresOnWithTheirText) {
   ASSERT_FALSE(not_an_article);
   EXPECT_EQ(not_an_article.error().to_string(),
             "decode response from " + tracker_.url(one + ONE_FIELDS) +
-                ": invalid type: string \"DOCS-A-1\", expected struct Article at line 1 column 10");
+                ": invalid type: string \"DOCS-A-1\", expected struct Article at line 1 column 10" +
+                ACCEPTED_200);
   (void)only_request();
 
   tracker_.answer_always(reply(200, R"([{"hasChildren": null}])"));
@@ -337,7 +341,7 @@ TEST_F(ArticleOperations, CreateReportsAnAnswerThatIsNoArticle) {
   ASSERT_FALSE(created);
   EXPECT_EQ(created.error().to_string(),
             "decode response from " + tracker_.url(create_target) +
-                ": invalid type: string \"soon\", expected i64 at line 1 column 18");
+                ": invalid type: string \"soon\", expected i64 at line 1 column 18" + ACCEPTED_200);
   EXPECT_EQ(tracker_.take_requests().size(), 2u);
 }
 

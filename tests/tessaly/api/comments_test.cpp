@@ -48,6 +48,9 @@ TEST_F(CommentOperations, PostTheTextAsGivenToTheEncodedIssue) {
   }
 }
 
+constexpr const char* ACCEPTED_200 =
+    "; the tracker answered 200, so the change was probably made: check before repeating it";
+
 TEST_F(CommentOperations, FailuresAreNeverRetried) {
   const std::string target = "/api/issues/PROJ-1/comments?fields=id,text";
   const std::string url = tracker_.url(target);
@@ -59,9 +62,10 @@ TEST_F(CommentOperations, FailuresAreNeverRetried) {
       {reply(502, "bad gateway"), "HTTP 502 from " + url + ": bad gateway"},
       {reply(404, R"({"error":"Not Found"})"),
        "HTTP 404 from " + url + R"(: {"error":"Not Found"})"},
-      // The comment may already be stored; sending it again could post it twice.
+      // The comment may already be stored; sending it again could post it twice, and the text
+      // says so.
       {reply(200, R"({"id": "4-1", "text": "Lo)").cut_short(),
-       "transport error to " + url + ": error decoding response body"},
+       "transport error to " + url + ": error decoding response body" + ACCEPTED_200},
   };
   for (FailureCase& c : cases) {
     SCOPED_TRACE(c.error);

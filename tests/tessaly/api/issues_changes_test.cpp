@@ -16,7 +16,7 @@ using plv::fake::reply;
 
 constexpr std::string_view PROJECTS =
     "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,"
-    "email,banned)";
+    "email,banned)&$top=100&$skip=0";
 constexpr std::string_view CREATE =
     "/api/issues?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,"
     "name))";
@@ -142,7 +142,9 @@ TEST_F(IssueChanges, CreationPassesTrackerFailuresOn) {
   ASSERT_FALSE(undecodable);
   EXPECT_EQ(undecodable.error().to_string(),
             "decode response from " + tracker_.url(CREATE) +
-                ": missing field `idReadable` at line 1 column 16");
+                ": missing field `idReadable` at line 1 column 16" +
+                "; the tracker answered 200, so the change was probably made: check before "
+                "repeating it");
 
   tracker_.script("GET", std::string(PROJECTS), {reply(503, "busy")});
   const auto no_projects =

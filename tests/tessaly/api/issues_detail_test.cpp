@@ -17,15 +17,16 @@ constexpr std::string_view ISSUE =
     "/api/issues/A-1?fields=idReadable,summary,description,customFields(name,value(login,"
     "fullName,presentation,name,minutes))";
 constexpr std::string_view COMMENTS =
-    "/api/issues/A-1/comments?fields=id,created,updated,text,author(login,fullName)";
+    "/api/issues/A-1/"
+    "comments?fields=id,created,updated,text,author(login,fullName)&$top=100&$skip=0";
 constexpr std::string_view WORK_ITEMS =
     "/api/issues/A-1/timeTracking/workItems?fields=date,duration(minutes,presentation),"
-    "author(login,fullName),text";
+    "author(login,fullName),text&$top=100&$skip=0";
 constexpr std::string_view SPRINTS =
-    "/api/issues/A-1/sprints?fields=id,name,isCurrent,start,finish,archived";
+    "/api/issues/A-1/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0";
 constexpr std::string_view LINKS =
     "/api/issues/A-1/links?fields=linkType(name,localizedName,sourceToTarget,targetToSource,"
-    "directed),issues(idReadable,summary,resolved)";
+    "directed),issues(idReadable,summary,resolved)&$top=100&$skip=0";
 
 const std::vector<std::string> ALL_FIVE{std::string(ISSUE), std::string(COMMENTS),
                                         std::string(WORK_ITEMS), std::string(SPRINTS),

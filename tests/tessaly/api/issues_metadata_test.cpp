@@ -18,7 +18,7 @@ constexpr std::string_view CUSTOM_FIELDS =
     "minutes,text))";
 constexpr std::string_view ATTACHMENTS =
     "/api/issues/A%201%2F2/attachments?fields=id,name,url,size,mimeType,created,"
-    "author(login,fullName)";
+    "author(login,fullName)&$top=100&$skip=0";
 constexpr std::string_view LINK_TYPES =
     "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed";
 

@@ -17,7 +17,7 @@ using model::WorkItemFull;
 using plv::fake::reply;
 
 constexpr std::string_view LIST_FIELDS =
-    "?fields=id,date,duration(minutes,presentation),author(login,fullName),text";
+    "?fields=id,date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";
 constexpr std::string_view POST_FIELDS = "?fields=date,duration(minutes),author(login),text";
 
 class WorkItemOperations : public client::TrackerTest {};

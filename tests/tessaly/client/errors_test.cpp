@@ -33,6 +33,18 @@ TEST(RequestError, DisplayTexts) {
        std::string("decode response from ") + URL + ": expected value at line 2 column 5"},
       {RequestError::SendFailed{.url = URL, .source = failure("builder error")},
        std::string("transport error to ") + URL + ": builder error"},
+      {RequestError::EndlessPaging{
+           .url = URL, .reason = RequestError::EndlessPaging::Reason::RepeatedPage, .pages = 2},
+       std::string("paging stopped at ") + URL + ": the tracker answered the same page again"},
+      {RequestError::EndlessPaging{
+           .url = URL, .reason = RequestError::EndlessPaging::Reason::TooManyPages, .pages = 10000},
+       std::string("paging stopped at ") + URL + ": the list did not end within 10000 pages"},
+      {RequestError(
+           RequestError::SendFailed{.url = URL, .source = failure("error decoding response body")})
+           .accepted_with(201),
+       std::string("transport error to ") + URL +
+           ": error decoding response body; the tracker answered 201, so the change was "
+           "probably made: check before repeating it"},
   };
   for (const DisplayCase& c : cases) {
     SCOPED_TRACE(c.text);

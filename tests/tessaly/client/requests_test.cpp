@@ -60,12 +60,75 @@ TEST_F(TrackerTest, EmptySuccessBodyFailsToReadButSuitsPostAndDelete) {
             "decode response from " + url + ": EOF while parsing a value at line 1 column 0");
   const auto read_after_post = run(post_json_as<json::Value>(*client_, "/api/users/me", {}));
   ASSERT_FALSE(read_after_post.has_value());
-  EXPECT_EQ(read_after_post.error().to_string(), read.error().to_string());
+  EXPECT_EQ(read_after_post.error().to_string(),
+            read.error().to_string() +
+                "; the tracker answered 200, so the change was probably made: check before "
+                "repeating it");
 
   const auto posted = run(post_json(*client_, "/api/users/me", json::Object{}));
   ASSERT_TRUE(posted.has_value());
   EXPECT_EQ(*posted, "");
   EXPECT_TRUE(run(delete_(*client_, "/api/users/me")).has_value());
+}
+
+// A POST whose 2xx answer then fails keeps its error and says that the tracker accepted it; no
+// other failure, and no other method, says so.
+TEST_F(TrackerTest, OnlyAnAcceptedPostSaysTheChangeWasProbablyMade) {
+  const std::string url = tracker_.url("/api/x");
+  const std::string accepted = ", so the change was probably made: check before repeating it";
+  struct AcceptedCase {
+    plv::fake::Answer answer;
+    std::uint16_t accepted_status;
+    std::string post_error;     // post_json
+    std::string post_as_error;  // post_json_as<Array>
+  };
+  const AcceptedCase cases[] = {
+      {reply(201, R"({"id": "2-)").cut_short(), 201,
+       "transport error to " + url + ": error decoding response body; the tracker answered 201" +
+           accepted,
+       "transport error to " + url + ": error decoding response body; the tracker answered 201" +
+           accepted},
+      {reply(200, R"({"id": "2-1"})"), 200, "",
+       "decode response from " + url +
+           ": invalid type: map, expected a sequence at line 1 column 0; the tracker answered 200" +
+           accepted},
+      {reply(204), 204, "",
+       "decode response from " + url +
+           ": EOF while parsing a value at line 1 column 0; the tracker answered 204" + accepted},
+      {reply(404, "gone").cut_short(), 0, "HTTP 404 from " + url + ": ",
+       "HTTP 404 from " + url + ": "},
+      {plv::fake::closed_before_head(), 0,
+       "transport error to " + url + ": error sending request for url (" + url + ")",
+       "transport error to " + url + ": error sending request for url (" + url + ")"},
+  };
+  for (const AcceptedCase& c : cases) {
+    SCOPED_TRACE(c.post_as_error);
+    tracker_.script("POST", "/api/x", {c.answer});
+    const auto posted = run(post_json(*client_, "/api/x", json::Object{}));
+    if (c.post_error.empty()) {
+      EXPECT_TRUE(posted.has_value());
+    } else {
+      ASSERT_FALSE(posted.has_value());
+      EXPECT_EQ(posted.error().to_string(), c.post_error);
+      EXPECT_EQ(posted.error().accepted_status(), c.accepted_status);
+    }
+    tracker_.script("POST", "/api/x", {c.answer});
+    const auto read = run(post_json_as<json::Array>(*client_, "/api/x", json::Object{}));
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().to_string(), c.post_as_error);
+    EXPECT_EQ(read.error().accepted_status(), c.accepted_status);
+  }
+
+  // A GET or a DELETE whose 2xx body breaks off keeps the plain transport error.
+  tracker_.answer_always(reply(200, "[1, 2").cut_short());
+  const auto got = run(get_json<json::Array>(*client_, "/api/x"));
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().to_string(),
+            "transport error to " + url + ": error decoding response body");
+  const auto deleted = run(delete_(*client_, "/api/x"));
+  ASSERT_FALSE(deleted.has_value());
+  EXPECT_EQ(deleted.error().to_string(),
+            "transport error to " + url + ": error decoding response body");
 }
 
 TEST_F(TrackerTest, ListBodyReadsWithWhiteSpaceButNotTrailingCharacters) {

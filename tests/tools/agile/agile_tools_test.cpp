@@ -21,7 +21,7 @@ namespace {
 
 using plv::fake::reply;
 
-constexpr std::string_view BOARDS_TARGET = "/api/agiles?fields=id,name";
+constexpr std::string_view BOARDS_TARGET = "/api/agiles?fields=id,name&$top=100&$skip=0";
 constexpr std::string_view BOARDS_BODY =
     R"([{"name": "Team", "id": "1-1", "$type": "Agile"}, {"id": "1-2", "name": "Team"},)"
     R"( {"id": "1-3", "name": "Ops"}])";
@@ -234,7 +234,7 @@ TEST_F(AgileTools, TheCatalogueRoutesEachToolToItsBody) {
     std::string_view last_request;
   };
   const RouteCase cases[] = {
-      {"list_boards", "{}", "GET /api/agiles?fields=id,name"},
+      {"list_boards", "{}", "GET /api/agiles?fields=id,name&$top=100&$skip=0"},
       {"list_sprints", R"({"board_name":"Ops"})",
        "GET /api/agiles/1-3/sprints?fields=id,name,isCurrent,start,finish&$top=100&$skip=0"},
       {"set_issue_sprint", R"({"issue_id":"A-1","board_name":"Ops","sprint_name":"S1"})",

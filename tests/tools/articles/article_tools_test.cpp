@@ -29,7 +29,7 @@ const std::string ONE_FIELDS =
     "reporter(login,fullName)";
 const std::string PROJECTS_TARGET =
     "/api/admin/projects?fields=id,shortName,name,description,archived,"
-    "leader(id,login,fullName,email,banned)";
+    "leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 
 // An article as a list answers it: only the list's fields.
 constexpr std::string_view LISTED_JSON =

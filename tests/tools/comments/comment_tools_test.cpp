@@ -6,6 +6,7 @@
 
 #include "src/tools/comments/tools.h"
 #include "tests/fixtures/fake_tracker.h"
+#include "tests/fixtures/paged_list.h"
 #include "tests/tessaly/client/tracker_test.h"
 
 namespace plovane::tools {
@@ -13,45 +14,19 @@ namespace {
 
 using plv::fake::reply;
 
-// The five GETs of the whole issue fetch for PROJ-1, in the order they are made.
-constexpr std::string_view ISSUE =
-    "/api/issues/PROJ-1?fields=idReadable,summary,description,"
-    "customFields(name,value(login,fullName,presentation,name,minutes))";
+// The comments of PROJ-1, and the first page of them.
 constexpr std::string_view COMMENTS =
     "/api/issues/PROJ-1/comments?fields=id,created,updated,text,author(login,fullName)";
-constexpr std::string_view WORK_ITEMS =
-    "/api/issues/PROJ-1/timeTracking/workItems?fields=date,duration(minutes,presentation),"
-    "author(login,fullName),text";
-constexpr std::string_view SPRINTS =
-    "/api/issues/PROJ-1/sprints?fields=id,name,isCurrent,start,finish,archived";
-constexpr std::string_view LINKS =
-    "/api/issues/PROJ-1/links?fields=linkType(name,localizedName,sourceToTarget,targetToSource,"
-    "directed),issues(idReadable,summary,resolved)";
+const std::string FIRST_PAGE = plv::fake::page_target(COMMENTS, 0);
 
-class CommentTools : public tessaly::client::TrackerTest {
- protected:
-  // An issue whose every part reads, with the given comments answer.
-  void script_issue(plv::fake::Answer comments) {
-    tracker_.script("GET", std::string(ISSUE),
-                    {reply(200, R"({"idReadable": "PROJ-1", "summary": "S"})")});
-    tracker_.script("GET", std::string(COMMENTS), {std::move(comments)});
-    tracker_.script("GET", std::string(WORK_ITEMS),
-                    {reply(200, R"([{"date": 1, "text": "not shown"}])")});
-    tracker_.script("GET", std::string(SPRINTS), {reply(200, R"([{"id": "s", "name": "S1"}])")});
-    tracker_.script("GET", std::string(LINKS), {reply(200, "[]")});
-  }
+class CommentTools : public tessaly::client::TrackerTest {};
 
-  const std::vector<std::string> ALL_FIVE = {std::string(ISSUE), std::string(COMMENTS),
-                                             std::string(WORK_ITEMS), std::string(SPRINTS),
-                                             std::string(LINKS)};
-};
-
-TEST_F(CommentTools, ListCommentsShowsOnlyTheCommentsOfTheWholeIssueFetch) {
-  script_issue(reply(200, R"([
+TEST_F(CommentTools, ListCommentsReadsTheCommentsAlone) {
+  tracker_.script("GET", FIRST_PAGE, {reply(200, R"([
     {"id": "4-1", "created": 1700000000000, "updated": null, "text": "First \"one\"",
      "author": {"login": "ann", "fullName": "Ann", "email": "x"}},
     {"id": "4-2", "text": "\u00e9/\t"}
-  ])"));
+  ])")});
   const ToolText text = run(run_list_comments({.issue_id = "PROJ-1"}, *client_));
   ASSERT_TRUE(text) << text.error().message;
   EXPECT_EQ(*text,
@@ -77,35 +52,66 @@ TEST_F(CommentTools, ListCommentsShowsOnlyTheCommentsOfTheWholeIssueFetch) {
             "    }\n"
             "  }\n"
             "]");
-  EXPECT_EQ(targets(), ALL_FIVE);
+  EXPECT_EQ(targets(), std::vector<std::string>{FIRST_PAGE});
+
+  tracker_.script("GET", FIRST_PAGE, {reply(200, "[]")});
+  const ToolText none = run(run_list_comments({.issue_id = "PROJ-1"}, *client_));
+  ASSERT_TRUE(none) << none.error().message;
+  EXPECT_EQ(*none, "[]");
+  EXPECT_EQ(targets(), std::vector<std::string>{FIRST_PAGE});
 }
 
-TEST_F(CommentTools, ListCommentsAnswersAnEmptyListWhenTheCommentsAreMissing) {
-  const plv::fake::Answer answers[] = {
-      reply(200, "[]"),
-      reply(404, "no comments here"),
-      reply(200, R"([{"text": "an entry without its id"}])"),
-      reply(200, R"({"id": "4-1"})"),
-  };
-  for (const plv::fake::Answer& comments : answers) {
-    SCOPED_TRACE(comments.body);
-    script_issue(comments);
-    const ToolText text = run(run_list_comments({.issue_id = "PROJ-1"}, *client_));
-    ASSERT_TRUE(text) << text.error().message;
-    EXPECT_EQ(*text, "[]");
-    // The warning is dropped, and the rest of the issue is still fetched.
-    EXPECT_EQ(targets(), ALL_FIVE);
-  }
-}
-
-TEST_F(CommentTools, ListCommentsFailsWhenTheIssueItselfFails) {
-  script_issue(reply(200, "[]"));
-  tracker_.script("GET", std::string(ISSUE), {reply(404, R"({"error":"Not Found"})")});
+TEST_F(CommentTools, ListCommentsShowsEveryCommentOfALongIssue) {
+  std::vector<std::string> comments;
+  for (int i = 0; i < 150; ++i) comments.push_back(R"({"id": "4-)" + std::to_string(i) + R"("})");
+  plv::fake::script_list(tracker_, COMMENTS, comments);
   const ToolText text = run(run_list_comments({.issue_id = "PROJ-1"}, *client_));
-  ASSERT_FALSE(text);
-  EXPECT_EQ(text.error(), (plv::mcp::ProtocolError{-32603, "HTTP 404 from " + tracker_.url(ISSUE) +
-                                                               R"(: {"error":"Not Found"})"}));
-  EXPECT_EQ(targets(), std::vector<std::string>{std::string(ISSUE)});
+  ASSERT_TRUE(text) << text.error().message;
+  EXPECT_NE(text->find("\"id\": \"4-149\""), std::string::npos);
+  EXPECT_EQ(text->find("\"id\": \"4-150\""), std::string::npos);
+  std::size_t shown = 0;
+  for (std::size_t at = text->find("\"id\""); at != std::string::npos;
+       at = text->find("\"id\"", at + 1)) {
+    ++shown;
+  }
+  EXPECT_EQ(shown, 150u);
+  EXPECT_EQ(targets(), plv::fake::page_targets(COMMENTS, 150));
+}
+
+struct ListFailureCase {
+  std::vector<plv::fake::Answer> answers;
+  std::string_view lead;    // the error text up to the request URL
+  std::string_view detail;  // and after it
+  std::size_t requests;
+};
+
+TEST_F(CommentTools, ListCommentsFailsWithTheErrorOfTheCommentsRead) {
+  const ListFailureCase cases[] = {
+      // An issue that does not exist.
+      {{reply(404, R"({"error":"Not Found"})")}, "HTTP 404 from ", R"(: {"error":"Not Found"})", 1},
+      {{reply(500, "down 1"), reply(500, "down 2"), reply(500, "down 3")},
+       "HTTP 500 from ",
+       ": down 3",
+       3},
+      {{reply(200, R"([{"text": "an entry without its id"}])")},
+       "decode response from ",
+       ": missing field `id` at line 1 column 36",
+       1},
+      {{reply(200, R"({"id": "4-1"})")},
+       "decode response from ",
+       ": invalid type: map, expected a sequence at line 1 column 0",
+       1},
+  };
+  for (const ListFailureCase& c : cases) {
+    SCOPED_TRACE(c.detail);
+    tracker_.script("GET", FIRST_PAGE, c.answers);
+    const ToolText text = run(run_list_comments({.issue_id = "PROJ-1"}, *client_));
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error(),
+              (plv::mcp::ProtocolError{
+                  -32603, std::string(c.lead) + tracker_.url(FIRST_PAGE) + std::string(c.detail)}));
+    EXPECT_EQ(targets(), std::vector<std::string>(c.requests, FIRST_PAGE));
+  }
 }
 
 struct AddCase {

@@ -23,15 +23,16 @@ constexpr std::string_view ISSUE =
     "/api/issues/A-1?fields=idReadable,summary,description,customFields(name,value(login,"
     "fullName,presentation,name,minutes))";
 constexpr std::string_view COMMENTS =
-    "/api/issues/A-1/comments?fields=id,created,updated,text,author(login,fullName)";
+    "/api/issues/A-1/"
+    "comments?fields=id,created,updated,text,author(login,fullName)&$top=100&$skip=0";
 constexpr std::string_view WORK_ITEMS =
     "/api/issues/A-1/timeTracking/workItems?fields=date,duration(minutes,presentation),"
-    "author(login,fullName),text";
+    "author(login,fullName),text&$top=100&$skip=0";
 constexpr std::string_view SPRINTS =
-    "/api/issues/A-1/sprints?fields=id,name,isCurrent,start,finish,archived";
+    "/api/issues/A-1/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0";
 constexpr std::string_view LINKS =
     "/api/issues/A-1/links?fields=linkType(name,localizedName,sourceToTarget,targetToSource,"
-    "directed),issues(idReadable,summary,resolved)";
+    "directed),issues(idReadable,summary,resolved)&$top=100&$skip=0";
 constexpr std::string_view ACTIVITIES =
     "/api/issues/A-1/activities?fields=id,timestamp,author(login,fullName),category(id),"
     "field(name,customField(name)),added(name,id,localizedName,shortName,text),"
@@ -419,7 +420,8 @@ TEST_F(IssueReadTools, CustomFieldsAreTheListAlone) {
 
 TEST_F(IssueReadTools, AttachmentsAreWrittenInFull) {
   const std::string target =
-      "/api/issues/A-1/attachments?fields=id,name,url,size,mimeType,created,author(login,fullName)";
+      "/api/issues/A-1/attachments?fields=id,name,url,size,mimeType,created,author(login,fullName)"
+      "&$top=100&$skip=0";
   tracker_.script("GET", target,
                   {reply(200, R"([{"id": "8-1", "name": "log.txt", "url": "/files/8-1",)"
                               R"( "size": 2048, "mimeType": "text/plain", "created": 99,)"

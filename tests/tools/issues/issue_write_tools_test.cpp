@@ -12,6 +12,7 @@
 #include "src/server/tracker_server.h"
 #include "src/tools/issues/tools.h"
 #include "tests/fixtures/fake_tracker.h"
+#include "tests/fixtures/paged_list.h"
 #include "tests/tessaly/client/tracker_test.h"
 
 namespace plovane::tools {
@@ -19,9 +20,10 @@ namespace {
 
 using plv::fake::reply;
 
-constexpr std::string_view PROJECTS =
+constexpr std::string_view PROJECTS_LIST =
     "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,"
     "email,banned)";
+const std::string PROJECTS = plv::fake::page_target(PROJECTS_LIST, 0);
 constexpr std::string_view CREATE =
     "/api/issues?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,"
     "name))";
@@ -113,6 +115,66 @@ TEST_F(IssueWriteTools, CreateReportsFailedChecksAndLookupsAsTheCallsError) {
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), (plv::mcp::ProtocolError{-32603, "project 'a' not found"}));
   EXPECT_EQ(sent(), std::vector<std::string>{"GET " + std::string(PROJECTS) + " "});
+}
+
+TEST_F(IssueWriteTools, CreateFindsAProjectPastTheTrackersDefaultPage) {
+  // Fifty projects: a plain request would see only the first 42 of them.
+  std::vector<std::string> projects;
+  for (int i = 1; i <= 50; ++i) {
+    projects.push_back(R"({"id": "0-)" + std::to_string(i) + R"(", "shortName": "P)" +
+                       std::to_string(i) + R"("})");
+  }
+  plv::fake::script_list(tracker_, std::string(PROJECTS_LIST), projects);
+  const ToolText text = run(run_create_issue(creation("P45", "S"), *client_));
+  ASSERT_TRUE(text) << text.error().message;
+  EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + std::string(PROJECTS) + " ",
+                                              "POST " + std::string(CREATE) +
+                                                  R"( {"project":{"id":"0-45"},"summary":"S"})"}));
+}
+
+// The clause a failed POST gains when the tracker had accepted it.
+std::string accepted_by(int status) {
+  return "; the tracker answered " + std::to_string(status) +
+         ", so the change was probably made: check before repeating it";
+}
+
+TEST_F(IssueWriteTools, ACreationAcceptedButUnreadableSaysTheIssueProbablyExists) {
+  tracker_.script("POST", std::string(CREATE), {reply(201, R"({"summary": "S"})")});
+  const ToolText undecodable = run(run_create_issue(creation("A", "S"), *client_));
+  ASSERT_FALSE(undecodable);
+  EXPECT_EQ(
+      undecodable.error(),
+      (plv::mcp::ProtocolError{-32603, "decode response from " + tracker_.url(CREATE) +
+                                           ": missing field `idReadable` at line 1 column 16" +
+                                           accepted_by(201)}));
+
+  tracker_.script("POST", std::string(CREATE), {reply(201, R"({"idReadable": "A-)").cut_short()});
+  const ToolText cut = run(run_create_issue(creation("A", "S"), *client_));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), (plv::mcp::ProtocolError{
+                             -32603, "transport error to " + tracker_.url(CREATE) +
+                                         ": error decoding response body" + accepted_by(201)}));
+  EXPECT_EQ(tracker_.take_requests().size(), 4u);  // each POST sent once, after its lookup
+}
+
+TEST_F(IssueWriteTools, AnUpdateAcceptedButCutShortSaysTheChangeWasProbablyMade) {
+  const std::string target = "/api/issues/A-7" + std::string(CHANGED_TAIL);
+  tracker_.script("POST", target, {reply(200, R"({"idReadable": "A-7", "summ)").cut_short()});
+  const ToolText cut =
+      run(run_update_issue({.issue_id = "A-7", .summary = "new", .description = {}}, *client_));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), (plv::mcp::ProtocolError{
+                             -32603, "transport error to " + tracker_.url(target) +
+                                         ": error decoding response body" + accepted_by(200)}));
+  EXPECT_EQ(tracker_.take_requests().size(), 1u);
+
+  // A refused change says nothing of the kind, also when its body breaks off.
+  tracker_.script("POST", target, {reply(409, "conflict").cut_short()});
+  const ToolText refused =
+      run(run_update_issue({.issue_id = "A-7", .summary = "new", .description = {}}, *client_));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            (plv::mcp::ProtocolError{-32603, "HTTP 409 from " + tracker_.url(target) + ": "}));
 }
 
 TEST_F(IssueWriteTools, UpdateWithOnlyTheIdSendsTheEmptyChange) {

@@ -19,7 +19,7 @@ using plv::fake::reply;
 
 constexpr std::string_view LIST =
     "/api/admin/projects?fields=id,shortName,name,description,archived,"
-    "leader(id,login,fullName,email,banned)";
+    "leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 constexpr std::string_view STATES_OF_0_1 =
     "/api/admin/projects/0-1/customFields?fields=field(name),bundle(values(name,description,"
     "isResolved))";

@@ -16,7 +16,7 @@ using plv::fake::reply;
 
 constexpr std::string_view LIST =
     "/api/issues/PROJ-1/timeTracking/workItems?fields=id,date,duration(minutes,presentation),"
-    "author(login,fullName),text";
+    "author(login,fullName),text&$top=100&$skip=0";
 constexpr std::string_view POST_FIELDS = "?fields=date,duration(minutes),author(login),text";
 
 class WorkItemTools : public tessaly::client::TrackerTest {};

@@ -1,0 +1,147 @@
+#include "tessaly/src/client/paging.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/json/value.h"
+#include "tests/fixtures/fake_tracker.h"
+#include "tests/fixtures/paged_list.h"
+#include "tests/tessaly/client/tracker_test.h"
+
+namespace tessaly::client {
+namespace {
+
+using plv::fake::page_target;
+using plv::fake::page_targets;
+using plv::fake::reply;
+namespace json = plv::json;
+
+constexpr std::string_view LIST = "/api/list?fields=id";
+
+// `count` entries {"id": "e<n>"} numbered from `first`.
+std::vector<std::string> entries(std::size_t count, std::size_t first = 0) {
+  std::vector<std::string> made;
+  for (std::size_t i = first; i < first + count; ++i) {
+    made.push_back(R"({"id": "e)" + std::to_string(i) + R"("})");
+  }
+  return made;
+}
+
+std::string page_of(std::size_t count, std::size_t first) {
+  return plv::fake::json_list(entries(count, first), 0, count);
+}
+
+class Paging : public TrackerTest {
+ protected:
+  Expected<std::vector<json::Value>> read_all(PagedRead read = {}) {
+    return run(get_all_pages<json::Value>(*client_, LIST, read));
+  }
+};
+
+TEST_F(Paging, ReadsTheWholeListAndAShortOneWithOneRequest) {
+  constexpr std::size_t SIZES[] = {0, 1, 42, 43, 99, 100, 101, 250};
+  for (const std::size_t size : SIZES) {
+    SCOPED_TRACE(size);
+    plv::fake::script_list(tracker_, LIST, entries(size));
+    const auto list = read_all();
+    ASSERT_TRUE(list) << list.error().to_string();
+    ASSERT_EQ(list->size(), size);
+    for (std::size_t i = 0; i < size; ++i) {
+      std::string id = "e";
+      id += std::to_string(i);
+      ASSERT_EQ((*list)[i].as_object().find("id")->as_string(), id) << "out of order";
+    }
+    // The paging parameters follow the query the path began; a full page is always followed
+    // by another, and anything short of a full page ends the read.
+    EXPECT_EQ(targets(), page_targets(LIST, size));
+  }
+  EXPECT_EQ(page_targets(LIST, 250),
+            (std::vector<std::string>{"/api/list?fields=id&$top=100&$skip=0",
+                                      "/api/list?fields=id&$top=100&$skip=100",
+                                      "/api/list?fields=id&$top=100&$skip=200"}));
+}
+
+TEST_F(Paging, StopsOnceTheLimitIsInHand) {
+  plv::fake::script_list(tracker_, LIST, entries(250));
+  const auto first_150 = read_all(PagedRead{.limit = 150});
+  ASSERT_TRUE(first_150) << first_150.error().to_string();
+  EXPECT_EQ(first_150->size(), 200u);  // whole pages: the caller cuts the surplus
+  EXPECT_EQ(targets().size(), 2u);
+
+  const auto none = read_all(PagedRead{.limit = 0});
+  ASSERT_TRUE(none) << none.error().to_string();
+  EXPECT_EQ(targets(), std::vector<std::string>{page_target(LIST, 0)});
+}
+
+TEST_F(Paging, AFailedPageFailsTheReadWithItsOwnError) {
+  plv::fake::script_list(tracker_, LIST, entries(150));
+  const std::string second = page_target(LIST, 100);
+  tracker_.script("GET", second, {reply(403, "forbidden")});
+  const auto refused = read_all();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().to_string(), "HTTP 403 from " + tracker_.url(second) + ": forbidden");
+  EXPECT_EQ(targets(), page_targets(LIST, 150));
+
+  tracker_.script("GET", second, {reply(200, R"([{"id": "e100"}, x])")});
+  const auto undecodable = read_all();
+  ASSERT_FALSE(undecodable);
+  EXPECT_EQ(undecodable.error().to_string(), "decode response from " + tracker_.url(second) +
+                                                 ": expected value at line 1 column 18");
+
+  // A server error on a page is retried like any GET before it fails the read.
+  tracker_.script("GET", second, {reply(503, "busy"), reply(200, page_of(50, 100))});
+  const auto recovered = read_all();
+  ASSERT_TRUE(recovered) << recovered.error().to_string();
+  EXPECT_EQ(recovered->size(), 150u);
+}
+
+TEST_F(Paging, APageThatRepeatsThePreviousOneStopsTheRead) {
+  // A tracker (or a proxy) that ignores $skip answers the first page for every offset.
+  tracker_.answer_always(reply(200, page_of(100, 0)));
+  const auto endless = read_all();
+  ASSERT_FALSE(endless);
+  EXPECT_EQ(endless.error().to_string(), "paging stopped at " +
+                                             tracker_.url(page_target(LIST, 100)) +
+                                             ": the tracker answered the same page again");
+  EXPECT_EQ(targets().size(), 2u);
+
+  // Only the page just before counts, byte for byte.
+  tracker_.script("GET", page_target(LIST, 0), {reply(200, page_of(100, 0))});
+  tracker_.script("GET", page_target(LIST, 100), {reply(200, page_of(100, 100))});
+  tracker_.script("GET", page_target(LIST, 200), {reply(200, page_of(100, 100))});
+  const auto later = read_all();
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error().to_string(), "paging stopped at " + tracker_.url(page_target(LIST, 200)) +
+                                           ": the tracker answered the same page again");
+  EXPECT_EQ(targets().size(), 3u);
+}
+
+TEST_F(Paging, AListStillFullAtThePageCapStopsTheRead) {
+  EXPECT_EQ(MAX_PAGES, 10'000u);
+  EXPECT_EQ(PagedRead{}.max_pages, MAX_PAGES);
+  // Every page new and full: only the cap ends the read.
+  for (std::size_t page = 0; page < 4; ++page) {
+    tracker_.script("GET", page_target(LIST, page * PAGE_SIZE),
+                    {reply(200, page_of(100, page * PAGE_SIZE))});
+  }
+  const auto capped = read_all(PagedRead{.max_pages = 3});
+  ASSERT_FALSE(capped);
+  EXPECT_EQ(capped.error().to_string(), "paging stopped at " +
+                                            tracker_.url(page_target(LIST, 200)) +
+                                            ": the list did not end within 3 pages");
+  EXPECT_EQ(targets().size(), 3u);
+
+  // A list that ends on the last page allowed is whole.
+  tracker_.script("GET", page_target(LIST, 200), {reply(200, page_of(99, 200))});
+  const auto whole = read_all(PagedRead{.max_pages = 3});
+  ASSERT_TRUE(whole) << whole.error().to_string();
+  EXPECT_EQ(whole->size(), 299u);
+  EXPECT_EQ(targets().size(), 3u);
+}
+
+}  // namespace
+}  // namespace tessaly::client
