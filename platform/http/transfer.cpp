@@ -1,6 +1,7 @@
 #include "platform/http/transfer.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -190,13 +191,19 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
   const std::size_t bytes = size * count;
   // Only the final response's body is the answer.
   if (!transfer.final_head_complete_) return bytes;
-  const std::size_t room = MAX_BODY_BYTES - transfer.response_body_.size();
+  std::string& body = transfer.response_body_;
+  const std::size_t room = MAX_BODY_BYTES - body.size();
+  // A body without Content-Length grows in powers of two, which meet the limit exactly: the
+  // string's own growth would step past it, holding nearly twice the limit while it copies.
+  if (body.capacity() - body.size() < bytes) {
+    body.reserve(std::min(std::bit_ceil(body.size() + bytes), MAX_BODY_BYTES));
+  }
   if (bytes > room) {
-    transfer.response_body_.append(data, room);
+    body.append(data, room);
     transfer.body_cut_ = true;
     return 0;  // ends the exchange: nothing past the limit is read
   }
-  transfer.response_body_.append(data, bytes);
+  body.append(data, bytes);
   return bytes;
 }
 
