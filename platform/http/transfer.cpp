@@ -37,9 +37,10 @@ bool is_redirect(std::uint16_t status) { return status >= 300 && status <= 399; 
 // The value of a "Name: value" line, without the white space and line end around it.
 std::string_view header_value(std::string_view line) {
   line.remove_prefix(std::min(line.find(':') + 1, line.size()));
-  const std::size_t first = line.find_first_not_of(" \t");
+  constexpr std::string_view AROUND = " \t\r\n";
+  const std::size_t first = line.find_first_not_of(AROUND);
   if (first == std::string_view::npos) return {};
-  const std::size_t last = line.find_last_not_of(" \t\r\n");
+  const std::size_t last = line.find_last_not_of(AROUND);
   return line.substr(first, last - first + 1);
 }
 
@@ -156,12 +157,14 @@ bool Transfer::take_header_line(std::string_view line) {
       response_body_.reserve(std::min(*content_length_, MAX_BODY_BYTES));
     }
   } else if (starts_with_ignoring_case(line, "location:")) {
+    // libcurl follows no empty Location: such a head is the answer.
+    const std::string_view location = header_value(line);
+    if (location.empty()) return true;
     head_has_location_ = true;
     const std::uint16_t code = response_code(easy());
     // A POST's body (307, 308) or a DELETE must not reach another origin, and an answer from
     // there must not pass for the tracker's. A Location that does not resolve is refused too.
     if (send_once_ && is_redirect(code)) {
-      const std::string_view location = header_value(line);
       const auto target = resolve_location(effective_url(easy()), location);
       if (!target || !same_origin(url_, *target)) {
         refused_status_ = code;

@@ -60,13 +60,17 @@ TEST_F(ExchangeTest, RedirectLeavesNeitherHttpNorHttps) {
   EXPECT_EQ(outcome.error().stage, Failure::Stage::NoResponse);
 }
 
-// A 3xx without a Location is an answer like any other.
+// A 3xx without a Location (or with an empty one) is an answer like any other.
 TEST_F(ExchangeTest, RedirectStatusWithoutLocationIsTheResponse) {
   tracker_.script("GET", "/api/x", {fake::reply(302, "nowhere")});
-  const Outcome outcome = exchange(get("/api/x"));
-  ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
-  EXPECT_EQ(outcome->status, 302);
-  EXPECT_EQ(outcome->body, "nowhere");
+  tracker_.script("POST", "/api/x", {fake::reply(307, "nowhere").with_header("Location", "")});
+  for (const Method method : {Method::Get, Method::Post}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    const Outcome outcome = exchange(request(method, tracker_.url("/api/x"), "t", "{}"));
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
+    EXPECT_EQ(outcome->status, method == Method::Get ? 302 : 307);
+    EXPECT_EQ(outcome->body, "nowhere");
+  }
 }
 
 // A POST's body (a comment's text) and a DELETE must not be carried to another origin, nor its
