@@ -77,14 +77,15 @@ std::vector<IdArgument> id_arguments() {
        "text"},
       {"update_issue", "issue_id",
        [](std::string id, const TrackerClient& client) {
-         return run_update_issue(UpdateIssueArgs{.issue_id = std::move(id), .summary = "S"},
-                                 client);
+         return run_update_issue(
+             UpdateIssueArgs{.issue_id = std::move(id), .summary = "S", .description = {}}, client);
        },
        "POST /api/issues/{}" + std::string(ISSUE_TAIL),
        R"({"idReadable": "A-1", "summary": "S", "customFields": []})"},
       {"update_article", "id",
        [](std::string id, const TrackerClient& client) {
-         return run_update_article(UpdateArticleArgs{.id = std::move(id), .summary = "S"}, client);
+         return run_update_article(
+             UpdateArticleArgs{.id = std::move(id), .summary = "S", .content = {}}, client);
        },
        "POST /api/articles/{}" + std::string(ARTICLE_TAIL), R"({"id": "1", "summary": "S"})"},
   };
