@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include "platform/http/shown_url.h"
+
 namespace plv::http::failures {
 namespace {
+
+constexpr std::string_view BODY_FAILED = "error decoding response body";
 
 Failure no_response(std::string description) {
   return Failure{
@@ -13,7 +17,7 @@ Failure no_response(std::string description) {
 std::string with_url(std::string_view text, std::string_view url) {
   std::string out(text);
   out += " for url (";
-  out += url;
+  out += shown_url(url);
   out += ')';
   return out;
 }
@@ -29,9 +33,28 @@ Failure sending(std::string_view url) {
 }
 
 Failure body(std::uint16_t status) {
-  return Failure{.stage = Failure::Stage::Body,
+  return Failure{
+      .stage = Failure::Stage::Body, .status = status, .description = std::string(BODY_FAILED)};
+}
+
+Failure body_too_large(std::uint16_t status) {
+  std::string description(BODY_FAILED);
+  description += ": ";
+  description += body_limit();
+  return Failure{.stage = Failure::Stage::Body, .status = status, .description = description};
+}
+
+Failure redirect_refused(std::uint16_t status, std::string_view location) {
+  std::string description = "redirect to another origin not followed (Location: ";
+  description += shown_url(location);
+  description += ')';
+  return Failure{.stage = Failure::Stage::RefusedRedirect,
                  .status = status,
-                 .description = "error decoding response body"};
+                 .description = std::move(description)};
+}
+
+std::string body_limit() {
+  return "body exceeds the limit of " + std::to_string(MAX_BODY_BYTES >> 20) + " MiB";
 }
 
 }  // namespace plv::http::failures

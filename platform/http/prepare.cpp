@@ -39,8 +39,10 @@ std::expected<std::string, Failure> prepare_url(const Request& request) {
   const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
   if (!url) return std::unexpected(failures::builder());
   // Unknown schemes are parsed so that they can be refused by name below; no scheme is guessed.
-  if (curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
-      CURLUE_OK) {
+  // The path goes out as it was joined: removing "." and ".." segments here would aim the
+  // request at another resource than the one its parts name.
+  if (curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(),
+                   CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS) != CURLUE_OK) {
     return std::unexpected(failures::builder());
   }
   if (!fits_header_value(request.token)) return std::unexpected(failures::builder());

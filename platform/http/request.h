@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
 
 namespace plv::http {
+
+// The most bytes of one response body that are kept, as for one input line: a tracker that sends
+// more (or never ends) cannot exhaust memory. A 2xx body past it fails; an error body is cut.
+inline constexpr std::size_t MAX_BODY_BYTES = std::size_t{64} << 20;
 
 enum class Method : std::uint8_t { Get, Post, Delete };
 
@@ -18,10 +23,12 @@ struct Request {
   std::string body;  // sent only with Method::Post
 };
 
-// A response whose head and whole body arrived, whatever its status.
+// A response whose head and whole body arrived, whatever its status; or an error status (outside
+// 200 to 299) whose body passed MAX_BODY_BYTES, cut to that size (`body_cut`).
 struct Response {
   std::uint16_t status = 0;
   std::string body;
+  bool body_cut = false;
 };
 
 // Why no whole response came back, with the text the user sees.
@@ -31,8 +38,12 @@ struct Failure {
     // deadline passed before the response head was complete.
     NoResponse,
     // The final response head arrived (its status is in `status`) but its body did not come
-    // whole: the connection broke or the deadline passed while it was read.
+    // whole: the connection broke, the deadline passed while it was read, or a 2xx body passed
+    // MAX_BODY_BYTES.
     Body,
+    // A POST or DELETE was redirected (the 3xx status is in `status`) to another origin: its body
+    // and method are not carried there.
+    RefusedRedirect,
   };
 
   Stage stage = Stage::NoResponse;

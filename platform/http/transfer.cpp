@@ -1,10 +1,14 @@
 #include "platform/http/transfer.h"
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "platform/http/failures.h"
+#include "platform/http/origin.h"
 
 namespace plv::http::detail {
 namespace {
@@ -25,6 +29,32 @@ std::uint16_t response_code(CURL* easy) {
   long code = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
   return (code > 0 && code <= 0xffff) ? static_cast<std::uint16_t>(code) : 0;
+}
+
+bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+bool is_redirect(std::uint16_t status) { return status >= 300 && status <= 399; }
+
+// The value of a "Name: value" line, without the white space and line end around it.
+std::string_view header_value(std::string_view line) {
+  line.remove_prefix(std::min(line.find(':') + 1, line.size()));
+  constexpr std::string_view AROUND = " \t\r\n";
+  const std::size_t first = line.find_first_not_of(AROUND);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = line.find_last_not_of(AROUND);
+  return line.substr(first, last - first + 1);
+}
+
+std::optional<std::size_t> parse_length(std::string_view text) {
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return length;
+}
+
+std::string effective_url(CURL* easy) {
+  char* url = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+  return url ? std::string(url) : std::string();
 }
 
 }  // namespace
@@ -66,13 +96,16 @@ bool Transfer::configure(const Request& request, std::chrono::milliseconds timeo
     ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
   };
   set(CURLOPT_URL, url_.c_str());
+  // The URL was checked with its dot segments kept; libcurl must send it so too.
+  set(CURLOPT_PATH_AS_IS, 1L);
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   set(CURLOPT_HTTPHEADER, headers_.get());
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
   // Redirects stay within http and https. libcurl drops a custom Authorization header when a
-  // redirect leads to another host, port or scheme (CURLOPT_UNRESTRICTED_AUTH stays off).
+  // redirect leads to another host, port or scheme (CURLOPT_UNRESTRICTED_AUTH stays off); a POST
+  // or DELETE is not carried to another origin at all (take_header_line).
   set(CURLOPT_FOLLOWLOCATION, 1L);
   set(CURLOPT_MAXREDIRS, MAX_REDIRECTS);
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -102,21 +135,47 @@ bool Transfer::configure(const Request& request, std::chrono::milliseconds timeo
 std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
   auto& transfer = *static_cast<Transfer*>(self);
   const std::string_view line(data, size * count);
+  // Returning less than the line's size makes libcurl end the exchange at once.
+  return transfer.take_header_line(line) ? line.size() : 0;
+}
+
+bool Transfer::take_header_line(std::string_view line) {
+  // Whatever follows the final head (trailers of a chunked body) can no longer change it.
+  if (final_head_complete_) return true;
   if (line.starts_with("HTTP/")) {
-    transfer.awaiting_answer_ = false;
-    transfer.head_has_location_ = false;
-    transfer.final_head_complete_ = false;
+    awaiting_answer_ = false;
+    head_has_location_ = false;
+    content_length_.reset();
   } else if (line == "\r\n" || line == "\n") {
     // A head ends. It is the final one unless it is informational (1xx) or a redirect that
     // libcurl is about to follow.
-    const std::uint16_t code = response_code(transfer.easy());
+    const std::uint16_t code = response_code(easy());
     const bool informational = code >= 100 && code < 200;
-    const bool redirect = code >= 300 && code < 400 && transfer.head_has_location_;
-    transfer.final_head_complete_ = !informational && !redirect;
+    const bool redirect = is_redirect(code) && head_has_location_;
+    final_head_complete_ = !informational && !redirect;
+    if (final_head_complete_ && content_length_) {
+      response_body_.reserve(std::min(*content_length_, MAX_BODY_BYTES));
+    }
   } else if (starts_with_ignoring_case(line, "location:")) {
-    transfer.head_has_location_ = true;
+    // libcurl follows no empty Location: such a head is the answer.
+    const std::string_view location = header_value(line);
+    if (location.empty()) return true;
+    head_has_location_ = true;
+    const std::uint16_t code = response_code(easy());
+    // A POST's body (307, 308) or a DELETE must not reach another origin, and an answer from
+    // there must not pass for the tracker's. A Location that does not resolve is refused too.
+    if (send_once_ && is_redirect(code)) {
+      const auto target = resolve_location(effective_url(easy()), location);
+      if (!target || !same_origin(url_, *target)) {
+        refused_status_ = code;
+        refused_location_ = target ? *target : std::string(location);
+        return false;
+      }
+    }
+  } else if (starts_with_ignoring_case(line, "content-length:")) {
+    content_length_ = parse_length(header_value(line));
   }
-  return line.size();
+  return true;
 }
 
 // libcurl calls this before each request it sends: the first, each redirect it follows, and a
@@ -132,18 +191,43 @@ int Transfer::before_request(void* self, char*, char*, int, int) {
 
 std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, void* self) {
   auto& transfer = *static_cast<Transfer*>(self);
-  transfer.response_body_.append(data, size * count);
-  return size * count;
+  const std::size_t bytes = size * count;
+  // Only the final response's body is the answer.
+  if (!transfer.final_head_complete_) return bytes;
+  std::string& body = transfer.response_body_;
+  const std::size_t room = MAX_BODY_BYTES - body.size();
+  // A body without Content-Length grows in powers of two, which meet the limit exactly: the
+  // string's own growth would step past it, holding nearly twice the limit while it copies.
+  if (body.capacity() - body.size() < bytes) {
+    body.reserve(std::min(std::bit_ceil(body.size() + bytes), MAX_BODY_BYTES));
+  }
+  if (bytes > room) {
+    body.append(data, room);
+    transfer.body_cut_ = true;
+    return 0;  // ends the exchange: nothing past the limit is read
+  }
+  body.append(data, bytes);
+  return bytes;
 }
 
 void Transfer::complete(CURLcode result) {
   const std::uint16_t status = response_code(easy());
-  if (result == CURLE_OK) {
-    finish(Response{.status = status, .body = std::move(response_body_)});
-  } else if (final_head_complete_) {
-    finish(std::unexpected(failures::body(status)));
-  } else {
+  if (refused_location_) {
+    finish(std::unexpected(failures::redirect_refused(refused_status_, *refused_location_)));
+  } else if (!final_head_complete_) {
+    // Also when libcurl reports success for a head that the connection cut off.
     finish(std::unexpected(failures::sending(url_)));
+  } else if (body_cut_) {
+    if (is_success(status)) {
+      response_body_ = std::string();
+      finish(std::unexpected(failures::body_too_large(status)));
+    } else {
+      finish(Response{.status = status, .body = std::move(response_body_), .body_cut = true});
+    }
+  } else if (result == CURLE_OK) {
+    finish(Response{.status = status, .body = std::move(response_body_)});
+  } else {
+    finish(std::unexpected(failures::body(status)));
   }
 }
 

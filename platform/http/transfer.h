@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/http/request.h"
 
@@ -48,6 +51,8 @@ class Transfer {
   void finish(Outcome outcome);
 
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
+  // False when the header line ends the exchange here (a redirect that must not be followed).
+  [[nodiscard]] bool take_header_line(std::string_view line);
   static int before_request(void* self, char* peer, char* local, int peer_port, int local_port);
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
 
@@ -58,12 +63,20 @@ class Transfer {
   std::string response_body_;
   Completion done_;
   // Whether the head being read names a Location (a redirect libcurl will follow), and whether
-  // the final head, the one whose body is the answer, is complete.
+  // the final head, the one whose body is the answer, is complete. Only a complete final head
+  // makes a response, whatever result libcurl reports.
   bool head_has_location_ = false;
   bool final_head_complete_ = false;
-  // For a POST or DELETE: whether a request went out and no response head has begun since.
+  // The Content-Length of the head being read, to size the body buffer once it is the final one.
+  std::optional<std::size_t> content_length_;
+  // The body passed MAX_BODY_BYTES: reading stopped and `response_body_` holds that many bytes.
+  bool body_cut_ = false;
+  // For a POST or DELETE: whether a request went out and no response head has begun since, and
+  // the redirect to another origin that was refused (the 3xx status and where it led).
   bool send_once_ = false;
   bool awaiting_answer_ = false;
+  std::uint16_t refused_status_ = 0;
+  std::optional<std::string> refused_location_;
 };
 
 }  // namespace plv::http::detail

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/http/shown_url.h"
 #include "platform/mcp/service.h"
 #include "src/server/dispatch.h"
 #include "src/server/environment.h"
@@ -50,7 +51,7 @@ asio::awaitable<std::expected<void, StartupError>> run_server(std::vector<std::s
 
   auto settings = read_tracker_settings(environment);
   if (!settings) co_return std::unexpected(std::move(settings).error());
-  log_starting(settings->base_url);
+  log_starting(plv::http::shown_url(settings->base_url));
 
   auto client = tessaly::client::TrackerClient::create(std::move(settings->base_url),
                                                        std::move(settings->token));

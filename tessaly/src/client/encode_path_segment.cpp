@@ -22,6 +22,10 @@ constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 }  // namespace
 
 std::string encode_path_segment(std::string_view text) {
+  // A segment that is exactly "." or ".." would be read as a dot segment (this resource, its
+  // parent) by libcurl, a proxy or the tracker: encoded, it can only name itself.
+  if (text == ".") return "%2E";
+  if (text == "..") return "%2E%2E";
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {

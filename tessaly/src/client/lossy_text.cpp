@@ -14,6 +14,14 @@ std::string decode_lossy_utf8(std::string_view bytes) {
   out.reserve(bytes.size());
   std::size_t index = 0;
   while (index < bytes.size()) {
+    // A run of ASCII is copied at once: an error body may be tens of megabytes.
+    std::size_t ascii_end = index;
+    while (ascii_end < bytes.size() && static_cast<unsigned char>(bytes[ascii_end]) < 0x80) {
+      ++ascii_end;
+    }
+    out.append(bytes.substr(index, ascii_end - index));
+    index = ascii_end;
+    if (index == bytes.size()) break;
     const std::string_view rest = bytes.substr(index);
     const plv::text::Utf8Sequence sequence = plv::text::decode_utf8(rest);
     switch (sequence.status) {

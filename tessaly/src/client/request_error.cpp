@@ -1,6 +1,9 @@
 #include "tessaly/src/client/request_error.h"
 
 #include <string_view>
+#include <utility>
+
+#include "platform/http/shown_url.h"
 
 namespace tessaly::client {
 namespace {
@@ -37,7 +40,19 @@ struct Display {
   }
 };
 
+// Every error is built through here, so none can carry a password on to a text.
+template <class Error>
+Error with_shown_url(Error error) {
+  error.url = plv::http::shown_url(error.url);
+  return error;
+}
+
 }  // namespace
+
+RequestError::RequestError(Status error) : kind_(with_shown_url(std::move(error))) {}
+RequestError::RequestError(Decode error) : kind_(with_shown_url(std::move(error))) {}
+RequestError::RequestError(SendFailed error) : kind_(with_shown_url(std::move(error))) {}
+RequestError::RequestError(EndlessPaging error) : kind_(with_shown_url(std::move(error))) {}
 
 const std::string& RequestError::url() const {
   return std::visit([](const auto& e) -> const std::string& { return e.url; }, kind_);

@@ -10,8 +10,9 @@
 
 namespace tessaly::client {
 
-// The error of one HTTP exchange with the tracker. Every kind keeps the request URL exactly as
-// it was formed, and its display text is what the user finally reads.
+// The error of one HTTP exchange with the tracker. Every kind keeps the request URL as it was
+// formed, not normalised, but with any password of its userinfo hidden (plv::http::shown_url),
+// and its display text is what the user finally reads.
 class RequestError {
  public:
   // The tracker answered with a status outside 200 to 299; `body` is the whole answer as text.
@@ -40,10 +41,10 @@ class RequestError {
   };
   using Kind = std::variant<Status, Decode, SendFailed, EndlessPaging>;
 
-  RequestError(Status error) : kind_(std::move(error)) {}
-  RequestError(Decode error) : kind_(std::move(error)) {}
-  RequestError(SendFailed error) : kind_(std::move(error)) {}
-  RequestError(EndlessPaging error) : kind_(std::move(error)) {}
+  RequestError(Status error);
+  RequestError(Decode error);
+  RequestError(SendFailed error);
+  RequestError(EndlessPaging error);
 
   // Marks the error of a POST whose answer carried this 2xx status: the tracker has most likely
   // carried the change out, and the text says so, so that nobody repeats it blindly.

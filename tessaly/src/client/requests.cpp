@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/http/client.h"
+#include "platform/http/shown_url.h"
 #include "platform/json/writer.h"
 #include "platform/log/logger.h"
 #include "tessaly/src/client/settle.h"
@@ -22,9 +23,9 @@ constexpr std::string_view LOG_TARGET = "tessaly::client";
 
 // `attempts_made` is the number of attempts already sent (1 before the second).
 void log_retry(std::string_view url, std::uint64_t attempts_made) {
-  plv::log::debug(
-      LOG_TARGET, "retrying GET",
-      {plv::log::Field::debug("url", url), plv::log::Field::debug("attempt", attempts_made)});
+  plv::log::debug(LOG_TARGET, "retrying GET",
+                  {plv::log::Field::debug("url", plv::http::shown_url(url)),
+                   plv::log::Field::debug("attempt", attempts_made)});
 }
 
 plv::http::Request request_to(plv::http::Method method, std::string url,

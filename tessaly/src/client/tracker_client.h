@@ -33,7 +33,8 @@ class TrackerClient {
   std::shared_ptr<plv::http::Client> http_;  // thread-safe; the one mutable thing
 };
 
-// Percent-encodes every byte but A-Z a-z 0-9 - . _ ~ as %XX with upper-case hex digits.
+// Percent-encodes every byte but A-Z a-z 0-9 - . _ ~ as %XX with upper-case hex digits; a text
+// that is exactly "." or ".." has its dots encoded too, so that it is never a dot segment.
 [[nodiscard]] std::string encode_path_segment(std::string_view text);
 
 }  // namespace tessaly::client

@@ -79,6 +79,31 @@ TEST_F(ExchangeTest, ConnectionClosedBeforeTheHeadIsNoResponse) {
                      "error sending request for url (" + tracker_.url("/api/x") + ")");
 }
 
+// Whatever libcurl makes of a head that the connection cut off (it may even report success with
+// the status it read), no response arrived: POST and DELETE must not pass for done, and a GET
+// may try again.
+TEST_F(ExchangeTest, HeadCutOffIsNoResponseForEveryMethod) {
+  constexpr const char* HEADS[] = {
+      "HTTP/1.1 200 OK\r\n",
+      "HTTP/1.1 200 OK\r\nContent-Le",
+      "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n",
+      "HTTP/1.1 204 No Content\r\n",
+      "HTTP/1.1 100 Continue\r\n\r\n",
+      "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r",
+  };
+  constexpr Method METHODS[] = {Method::Get, Method::Post, Method::Delete};
+  const std::string url = tracker_.url("/api/x");
+  for (const char* head : HEADS) {
+    for (const Method method : METHODS) {
+      SCOPED_TRACE(testing::Message() << head << " method " << static_cast<int>(method));
+      tracker_.answer_always(fake::head_cut_off(head));
+      expect_no_response(exchange(request(method, url, "t", "{}")),
+                         "error sending request for url (" + url + ")");
+      EXPECT_EQ(tracker_.take_requests().size(), 1u);
+    }
+  }
+}
+
 TEST_F(ExchangeTest, BodyCutShortIsABodyFailureWithTheStatus) {
   tracker_.script("GET", "/api/ok", {fake::reply(200, "[1,2").cut_short()});
   tracker_.script("GET", "/api/busy", {fake::reply(503, "bu").cut_short()});

@@ -53,6 +53,14 @@ TEST(EncodePathSegment, KeepsUnreservedBytesAndEncodesTheRest) {
       {"AZaz09-._~", "AZaz09-._~"},
       {"!*'()+,;:/?#[]&=$ ", "%21%2A%27%28%29%2B%2C%3B%3A%2F%3F%23%5B%5D%26%3D%24%20"},
       {std::string_view("\x00\x7F\xFF", 3), "%00%7F%FF"},
+      // Exactly a dot segment: the dots are encoded too, so that it can never be one.
+      {".", "%2E"},
+      {"..", "%2E%2E"},
+      {"...", "..."},
+      {".a", ".a"},
+      {"a..", "a.."},
+      {"%2e%2e", "%252e%252e"},
+      {".%2e", ".%252e"},
   };
   for (const EncodeCase& c : CASES) {
     SCOPED_TRACE(c.text);
