@@ -35,8 +35,7 @@ asio::awaitable<void> wait_for_shutdown() {
   (void)number;
 }
 
-asio::awaitable<std::expected<void, StartupError>> run_server(std::vector<std::string> arguments,
-                                                              asio::any_io_executor pool) {
+asio::awaitable<std::expected<void, StartupError>> run_server(std::vector<std::string> arguments) {
   using namespace asio::experimental::awaitable_operators;
   const VariableLookup environment = process_environment();
   install_logging(environment);
@@ -57,9 +56,9 @@ asio::awaitable<std::expected<void, StartupError>> run_server(std::vector<std::s
   auto server = std::make_shared<const TrackerServer>(
       TrackerServer{.client = std::move(client), .catalogue = build_tool_catalogue()});
 
-  auto strand = co_await asio::this_coro::executor;
-  auto service = std::make_shared<plv::mcp::Service>(
-      strand, std::move(pool), request_handler(server), plv::mcp::ServiceOptions{});
+  auto loop = co_await asio::this_coro::executor;
+  auto service = std::make_shared<plv::mcp::Service>(std::move(loop), request_handler(server),
+                                                     plv::mcp::ServiceOptions{});
   auto handshake = co_await service->handshake();
   if (!handshake) {
     // Requests that arrived before the input ended get no response: the process ends now.

@@ -14,7 +14,6 @@
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
-#include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_future.hpp>
 #include <atomic>
@@ -24,6 +23,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/log/capture.h"
 #include "tests/e2e/harness/line_reader.h"
 
 namespace plv::mcp {
@@ -55,7 +55,7 @@ asio::awaitable<Outcome> test_handler(Request request, RequestContext context) {
     if (number_param(request, "refuse", 0) == 1) {
       co_return std::unexpected(ProtocolError{.code = -32603, .message = "refused"});
     }
-    context.peer->record_info(request.params.value_or(json::Value()));
+    context.peer->record_info();
     co_return object_with("initialized", json::Value(true));
   }
   if (request.method == "ping") co_return object_with("from", json::Value("handler"));
@@ -65,16 +65,6 @@ asio::awaitable<Outcome> test_handler(Request request, RequestContext context) {
     auto [error] = co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
     (void)error;
     co_return object_with("slept", json::Value(number_param(request, "ms", 0)));
-  }
-  if (request.method == "wait_cancel") {
-    // Polls the flag, as a handler that wanted to watch it would.
-    const auto rounds = number_param(request, "ms", 5000) / 10;
-    for (std::uint64_t i = 0; i < rounds && !context.cancelled->load(); ++i) {
-      asio::steady_timer timer(executor, 10ms);
-      auto [error] = co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
-      (void)error;
-    }
-    co_return object_with("cancelled", json::Value(context.cancelled->load()));
   }
   if (request.method == "gather") {
     // Completes only when the expected number of gather requests run at the same time.
@@ -126,7 +116,8 @@ class ServiceTest : public ::testing::Test {
     // The test's own end: a service that stops reading fails a send instead of hanging it.
     EXPECT_EQ(::fcntl(input_[1], F_SETFL, O_NONBLOCK), 0);
     out_ = e2e::LineReader(output_[0]);
-    for (int i = 0; i < 4; ++i) threads_.emplace_back([this] { io_.run(); });
+    // The service's one event loop, on a thread of its own: the test blocks on the pipes.
+    loop_ = std::thread([this] { io_.run(); });
     gathered = 0;
   }
 
@@ -136,7 +127,7 @@ class ServiceTest : public ::testing::Test {
     service_.reset();
     work_.reset();
     io_.stop();
-    for (auto& thread : threads_) thread.join();
+    loop_.join();
     for (int fd : {input_[0], output_[0], output_[1]}) {
       if (fd >= 0) ::close(fd);
     }
@@ -145,9 +136,8 @@ class ServiceTest : public ::testing::Test {
   void start(ServiceOptions options = {}) {
     options.input_fd = input_[0];
     options.output_fd = output_[1];
-    auto strand = asio::make_strand(io_);
-    service_ = std::make_shared<Service>(strand, io_.get_executor(), test_handler, options);
-    session_ = asio::co_spawn(strand, run_session(service_), asio::use_future);
+    service_ = std::make_shared<Service>(io_.get_executor(), test_handler, options);
+    session_ = asio::co_spawn(io_, run_session(service_), asio::use_future);
   }
 
   void send(std::string_view line) {
@@ -173,9 +163,9 @@ class ServiceTest : public ::testing::Test {
     return session_.get();
   }
 
-  asio::io_context io_{4};
+  asio::io_context io_{1};
   asio::executor_work_guard<asio::io_context::executor_type> work_;
-  std::vector<std::thread> threads_;
+  std::thread loop_;
   int input_[2] = {-1, -1};
   int output_[2] = {-1, -1};
   e2e::LineReader out_{-1};
@@ -250,18 +240,27 @@ TEST_F(ServiceTest, RequestsRunAtTheSameTime) {
   }
 }
 
-TEST_F(ServiceTest, CancellationMarksTheRequestWhichStillAnswers) {
+TEST_F(ServiceTest, ACancelledRequestIsNotedAndStillAnswers) {
+  log::ScopedCapture capture(*log::Filter::parse("plv::mcp=debug"));
   start();
   initialize();
-  send(R"({"jsonrpc":"2.0","id":"c","method":"wait_cancel","params":{"ms":5000}})");
-  send(R"({"jsonrpc":"2.0","id":"1","method":"wait_cancel","params":{"ms":300}})");
+  send(R"({"jsonrpc":"2.0","id":"c","method":"sleep","params":{"ms":300}})");
   // The number 1 is not the text "1"; an unknown id changes nothing.
   send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})");
   send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":"zz"}})");
   send(
       R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":"c","reason":"user"}})");
-  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":"c","result":{"cancelled":true}})");
-  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":"1","result":{"cancelled":false}})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":"c","result":{"slept":300}})");
+  const std::string prefix = "1970-01-01T00:00:00.000000Z DEBUG plv::mcp: ";
+  std::vector<std::string> noted;
+  for (const auto& line : capture.lines()) {
+    if (line.find("cancelled") != std::string::npos) noted.push_back(line);
+  }
+  EXPECT_EQ(noted, (std::vector<std::string>{
+                       prefix + "request cancelled by the peer id=1\n",
+                       prefix + "request cancelled by the peer id=\"zz\"\n",
+                       prefix + "request cancelled by the peer id=\"c\"\n",
+                   }));
 }
 
 TEST_F(ServiceTest, EndOfInputWaitsForRunningRequests) {
