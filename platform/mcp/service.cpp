@@ -44,14 +44,16 @@ asio::awaitable<std::string> answer_request(std::shared_ptr<const Handler> handl
 
 }  // namespace
 
-Service::Service(asio::any_io_executor executor, Handler handler, ServiceOptions options)
+Service::Service(asio::any_io_executor executor, Handler handler, ServiceOptions options,
+                 std::shared_ptr<TaskLoops> task_loops)
     : executor_(std::move(executor)),
       handler_(std::make_shared<const Handler>(std::move(handler))),
       options_(options),
       output_(executor_, options.output_fd, options.flush_time),
       peer_(std::make_shared<Peer>()),
       reader_(executor_, options.input_fd, options.max_line_bytes),
-      wake_timer_(executor_) {
+      wake_timer_(executor_),
+      task_loops_(std::move(task_loops)) {
   // The output lives no longer than the service: it is the service's own member.
   output_.on_progress([this] { wake(); });
 }
@@ -188,21 +190,25 @@ void Service::handle_notification(const Message& message) {
 }
 
 void Service::start_task(Message message) {
+  const bool here = !task_loops_ || running_here_ < options_.busy_loop_requests;
   ++running_;
+  if (here) ++running_here_;
   RequestContext context{.id = std::move(message.id), .peer = peer_};
   Request request{.method = std::move(message.method), .params = std::move(message.params)};
   auto answering = answer_request(handler_, std::move(request), std::move(context));
-  asio::co_spawn(executor_, std::move(answering),
-                 asio::bind_executor(executor_, [self = shared_from_this()](
+  // The answer is written, and the task counted out, on this loop wherever the task ran.
+  asio::co_spawn(here ? executor_ : task_loops_->next(), std::move(answering),
+                 asio::bind_executor(executor_, [self = shared_from_this(), here](
                                                     std::exception_ptr error, std::string line) {
                    if (error) task_threw(error);
                    self->output_.write_line(std::move(line));
-                   self->task_finished();
+                   self->task_finished(here);
                  }));
 }
 
-void Service::task_finished() {
+void Service::task_finished(bool on_this_loop) {
   --running_;
+  if (on_this_loop) --running_here_;
   wake();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/mcp/message.h"
 #include "platform/mcp/output.h"
 #include "platform/mcp/request.h"
+#include "platform/mcp/task_loops.h"
 
 namespace plv::mcp {
 
@@ -35,6 +36,9 @@ struct ServiceOptions {
   // that whatever the peer sends, the requests in hand (their connections, their bodies and
   // their answers) stay bounded.
   std::size_t max_running_requests = 256;
+  // With task loops given, a request that arrives while this many run on the reading loop is
+  // placed on one of them instead: calls one after another never leave the reading loop.
+  std::size_t busy_loop_requests = 4;
   // Once serving has ended (or the service is destroyed without having served to the end), how
   // long the lines still waiting for a slow or stalled output are given before they are dropped.
   std::chrono::steady_clock::duration flush_time = std::chrono::seconds(1);
@@ -46,11 +50,14 @@ struct ServiceOptions {
 // completes.
 //
 // Everything runs on `executor`, the event loop, without locks: handshake() and serve() must be
-// awaited, one after the other, by a coroutine on it, and the handler's tasks run there too.
-// Make it with std::make_shared: running tasks hold a share of it.
+// awaited, one after the other, by a coroutine on it, and the handler's tasks run there too,
+// except those placed on `task_loops` (when given) while the loop is busy: the handler must then
+// be safe to run on several threads at once. Make it with std::make_shared: running tasks hold a
+// share of it.
 class Service : public std::enable_shared_from_this<Service> {
  public:
-  Service(asio::any_io_executor executor, Handler handler, ServiceOptions options);
+  Service(asio::any_io_executor executor, Handler handler, ServiceOptions options,
+          std::shared_ptr<TaskLoops> task_loops = nullptr);
   ~Service();
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
@@ -82,7 +89,7 @@ class Service : public std::enable_shared_from_this<Service> {
   [[nodiscard]] asio::awaitable<void> answer_initialize(Message message);
   static void handle_notification(const Message& message);
   void start_task(Message message);
-  void task_finished();
+  void task_finished(bool on_this_loop);
   [[nodiscard]] asio::awaitable<void> drain(std::chrono::steady_clock::duration limit);
   [[nodiscard]] asio::awaitable<void> flush();
 
@@ -103,9 +110,12 @@ class Service : public std::enable_shared_from_this<Service> {
   InputReader reader_;
   asio::steady_timer wake_timer_;
 
+  std::shared_ptr<TaskLoops> task_loops_;
+
   std::size_t running_ = 0;
-  bool waiting_ = false;  // wait_until() is asleep on wake_timer_
-  bool woken_ = false;    // and wake() has ended that sleep
+  std::size_t running_here_ = 0;  // of those, the ones on this loop
+  bool waiting_ = false;          // wait_until() is asleep on wake_timer_
+  bool woken_ = false;            // and wake() has ended that sleep
   bool initialized_ = false;
   bool input_ended_ = false;
   bool cancelled_ = false;

@@ -30,8 +30,17 @@ constexpr int LARGE_CALLS = 1500;
 // than a hundred entries ends any paging.
 constexpr int USERS_PER_PAGE = 99;
 constexpr std::size_t NAME_BYTES = 1600;
-// A bound far above what the server needs and far below what it took without its limits.
+// A bound far above what the server needs and far below what it took without its limits. A
+// sanitizer build keeps freed memory aside on purpose: its figures say nothing of the server's.
 constexpr std::size_t MEMORY_BOUND_KIB = 300 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MEMORY_MEASURED = false;
+#else
+constexpr bool MEMORY_MEASURED = true;
+#endif
+// A wait for the next reply: the loop may be busy finishing a few hundred calls at once, which
+// in a sanitizer build takes a while.
+constexpr std::chrono::milliseconds NEXT_REPLY{60000};
 
 std::string call(int id, const char* tool, const char* arguments) {
   return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
@@ -99,7 +108,7 @@ std::size_t read_tool_results(ChildProcess& server, int count) {
   std::size_t distinct = 0;
   const std::string prefix = R"({"jsonrpc":"2.0","id":)";
   for (int i = 0; i < count; ++i) {
-    const auto line = server.out().read_line(PROMPTLY);
+    const auto line = server.out().read_line(NEXT_REPLY);
     if (!line) break;
     EXPECT_TRUE(line->starts_with(prefix)) << line->substr(0, 200);
     const int id = std::stoi(line->substr(prefix.size()));
@@ -128,7 +137,9 @@ TEST(Flood, EveryRequestOfAFloodGetsExactlyOneReply) {
   EXPECT_TRUE(sender.join());
   const auto peak = status_kib(server->pid(), "VmHWM");
   ASSERT_TRUE(peak.has_value());
-  EXPECT_LT(*peak, MEMORY_BOUND_KIB);
+  if (MEMORY_MEASURED) {
+    EXPECT_LT(*peak, MEMORY_BOUND_KIB);
+  }
   server->close_input();
   EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
   EXPECT_EQ(server->out().read_to_end(PROMPTLY), "");
@@ -156,13 +167,17 @@ TEST(Flood, APeerThatNeverReadsKeepsMemoryBounded) {
   EXPECT_LT(seen, static_cast<std::size_t>(LARGE_CALLS));
   const auto unread = status_kib(server->pid(), "VmRSS");
   ASSERT_TRUE(unread.has_value());
-  EXPECT_LT(*unread, MEMORY_BOUND_KIB);
+  if (MEMORY_MEASURED) {
+    EXPECT_LT(*unread, MEMORY_BOUND_KIB);
+  }
   // Once the peer reads, every call is still answered exactly once.
   ASSERT_EQ(read_tool_results(*server, LARGE_CALLS), static_cast<std::size_t>(LARGE_CALLS));
   EXPECT_TRUE(sender.join());
   const auto peak = status_kib(server->pid(), "VmHWM");
   ASSERT_TRUE(peak.has_value());
-  EXPECT_LT(*peak, MEMORY_BOUND_KIB);
+  if (MEMORY_MEASURED) {
+    EXPECT_LT(*peak, MEMORY_BOUND_KIB);
+  }
   server->close_input();
   EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
 }

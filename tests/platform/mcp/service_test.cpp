@@ -48,6 +48,9 @@ json::Value object_with(const char* key, json::Value value) {
 // Requests of the "gather" method running at once.
 std::atomic<int> gathered{0};
 
+// The thread that runs the service's own loop.
+std::atomic<std::thread::id> loop_thread;
+
 // The test's handler. Every wait in it is bounded.
 asio::awaitable<Outcome> test_handler(Request request, RequestContext context) {
   auto executor = co_await asio::this_coro::executor;
@@ -60,6 +63,10 @@ asio::awaitable<Outcome> test_handler(Request request, RequestContext context) {
   }
   if (request.method == "ping") co_return object_with("from", json::Value("handler"));
   if (request.method == "echo") co_return request.params.value_or(json::Value());
+  if (request.method == "where") {
+    const bool here = std::this_thread::get_id() == loop_thread.load();
+    co_return object_with("loop", json::Value(here ? "reading" : "other"));
+  }
   if (request.method == "sleep") {
     asio::steady_timer timer(executor, std::chrono::milliseconds(number_param(request, "ms", 0)));
     auto [error] = co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
@@ -117,7 +124,10 @@ class ServiceTest : public ::testing::Test {
     EXPECT_EQ(::fcntl(input_[1], F_SETFL, O_NONBLOCK), 0);
     out_ = e2e::LineReader(output_[0]);
     // The service's one event loop, on a thread of its own: the test blocks on the pipes.
-    loop_ = std::thread([this] { io_.run(); });
+    loop_ = std::thread([this] {
+      loop_thread = std::this_thread::get_id();
+      io_.run();
+    });
     gathered = 0;
   }
 
@@ -133,10 +143,11 @@ class ServiceTest : public ::testing::Test {
     }
   }
 
-  void start(ServiceOptions options = {}) {
+  void start(ServiceOptions options = {}, std::shared_ptr<TaskLoops> task_loops = nullptr) {
     options.input_fd = input_[0];
     options.output_fd = output_[1];
-    service_ = std::make_shared<Service>(io_.get_executor(), test_handler, options);
+    service_ =
+        std::make_shared<Service>(io_.get_executor(), test_handler, options, std::move(task_loops));
     session_ = asio::co_spawn(io_, run_session(service_), asio::use_future);
   }
 
@@ -238,6 +249,41 @@ TEST_F(ServiceTest, RequestsRunAtTheSameTime) {
     EXPECT_TRUE(responses.contains(R"({"jsonrpc":"2.0","id":)" + std::to_string(i) +
                                    R"(,"result":{"met":true}})"));
   }
+}
+
+TEST_F(ServiceTest, RequestsGoToTaskLoopsOnlyWhileTheReadingLoopIsBusy) {
+  auto loops = std::make_shared<TaskLoops>(2);
+  start(ServiceOptions{.busy_loop_requests = 2}, loops);
+  initialize();
+  // One after another: always on the reading loop, and no task loop is started.
+  for (int id = 1; id <= 3; ++id) {
+    send(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"where"})");
+    EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+                                            R"(,"result":{"loop":"reading"}})");
+  }
+  EXPECT_EQ(loops->started(), 0U);
+  // With two running there, the next ones go elsewhere, and all are answered.
+  send(R"({"jsonrpc":"2.0","id":10,"method":"sleep","params":{"ms":500}})");
+  send(R"({"jsonrpc":"2.0","id":11,"method":"sleep","params":{"ms":500}})");
+  send(R"({"jsonrpc":"2.0","id":12,"method":"where"})");
+  send(R"({"jsonrpc":"2.0","id":13,"method":"gather","params":{"count":1}})");
+  std::set<std::string> answers;
+  for (int i = 0; i < 4; ++i) {
+    auto line = out_.read_line(PROMPTLY);
+    ASSERT_TRUE(line.has_value());
+    answers.insert(*line);
+  }
+  EXPECT_EQ(answers, (std::set<std::string>{
+                         R"({"jsonrpc":"2.0","id":10,"result":{"slept":500}})",
+                         R"({"jsonrpc":"2.0","id":11,"result":{"slept":500}})",
+                         R"({"jsonrpc":"2.0","id":12,"result":{"loop":"other"}})",
+                         R"({"jsonrpc":"2.0","id":13,"result":{"met":true}})",
+                     }));
+  EXPECT_EQ(loops->started(), 2U);
+  close_input();
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->served);
 }
 
 TEST_F(ServiceTest, ACancelledRequestIsNotedAndStillAnswers) {
@@ -425,6 +471,45 @@ TEST_F(ServiceTest, APeerThatDoesNotReadIsNotReadEither) {
     answered[static_cast<std::size_t>(id)] = true;
   }
   EXPECT_EQ(std::count(answered.begin(), answered.end(), true), COUNT);
+}
+
+}  // namespace
+}  // namespace plv::mcp
+
+namespace plv::mcp {
+namespace {
+
+// The loop may go while the service waits on a read of an input that is still open, with a
+// request still running: nothing of the service outlives it, and the descriptors, which are not
+// the service's own, stay open. (A reader thread once held the last share of the service's input
+// queue past the end of the loop.)
+TEST(ServiceTeardown, TheLoopCanGoWhileAReadAndARequestArePending) {
+  for (int round = 0; round < 20; ++round) {
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    const std::string lines =
+        std::string(R"({"jsonrpc":"2.0","id":0,"method":"initialize"})") + "\n" +
+        R"({"jsonrpc":"2.0","id":1,"method":"sleep","params":{"ms":9000}})" + "\n";
+    ASSERT_TRUE(write_within(input[1], lines, PROMPTLY));
+    {
+      asio::io_context io(1);
+      auto service =
+          std::make_shared<Service>(io.get_executor(), test_handler,
+                                    ServiceOptions{.input_fd = input[0], .output_fd = output[1]});
+      asio::co_spawn(io, run_session(service), [](std::exception_ptr, SessionResult) {});
+      service.reset();
+      // Until the initialize answer is out: the sleep request then runs, the input is waited on.
+      pollfd answered{.fd = output[0], .events = POLLIN, .revents = 0};
+      for (int i = 0; i < 1000 && ::poll(&answered, 1, 0) == 0; ++i) io.run_for(10ms);
+      ASSERT_EQ(answered.revents & POLLIN, POLLIN);
+      io.run_for(10ms);
+    }
+    ::close(input[1]);
+    for (int fd : {input[0], output[1]}) EXPECT_NE(::fcntl(fd, F_GETFD), -1) << round;
+    for (int fd : {input[0], output[0], output[1]}) ::close(fd);
+  }
 }
 
 }  // namespace
