@@ -1,14 +1,14 @@
+#include <fcntl.h>
+
+#include <array>
 #include <asio/co_spawn.hpp>
-#include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
-#include <asio/strand.hpp>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
-#include <future>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/log/fatal.h"
@@ -20,35 +20,29 @@ namespace {
 
 using Outcome = std::expected<void, plovane::StartupError>;
 
-unsigned worker_count() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
-}
-
-// The runtime: one io_context run by a thread per core. Threads are never joined: the process
-// ends with _Exit, since the input reader may still be blocked in a read of standard input.
-struct Runtime {
-  asio::io_context io;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-  std::vector<std::thread> threads;
-
-  explicit Runtime(unsigned workers) : io(static_cast<int>(workers)) {
-    work.emplace(io.get_executor());
-    for (unsigned i = 0; i < workers; ++i) {
-      threads.emplace_back([this] {
-        try {
-          io.run();
-        } catch (const std::exception& e) {
-          plv::fatal(std::string("a handler of the runtime threw: ") + e.what());
-        }
-      });
+// The event loop puts standard input and output in non-blocking mode; the descriptions are
+// shared with the peer (a terminal, say), so they are handed back as they came.
+class DescriptorModes {
+ public:
+  DescriptorModes() {
+    for (std::size_t fd = 0; fd < flags_.size(); ++fd) flags_[fd] = ::fcntl(int(fd), F_GETFL);
+  }
+  void restore() const {
+    for (std::size_t fd = 0; fd < flags_.size(); ++fd) {
+      if (flags_[fd] >= 0 && ::fcntl(int(fd), F_GETFL) != flags_[fd]) {
+        (void)::fcntl(int(fd), F_SETFL, flags_[fd]);
+      }
     }
   }
+
+ private:
+  std::array<int, 2> flags_{};
 };
 
-std::unique_ptr<Runtime> build_runtime() {
+// The one event loop, run by the main thread.
+std::unique_ptr<asio::io_context> build_runtime() {
   try {
-    return std::make_unique<Runtime>(worker_count());
+    return std::make_unique<asio::io_context>(1);
   } catch (const std::exception&) {
     plv::fatal("Failed building the Runtime");
   }
@@ -60,22 +54,30 @@ int main(int argc, char** argv) {
   // A peer that closes its end of a pipe must not kill the process: writes fail instead.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const DescriptorModes modes;
 
-  auto runtime = build_runtime();
-  std::promise<Outcome> finished;
-  auto outcome_of_run = finished.get_future();
-  asio::co_spawn(asio::make_strand(runtime->io),
-                 plovane::run_server(std::move(arguments), runtime->io.get_executor()),
-                 [&finished](std::exception_ptr error, Outcome outcome) {
+  auto loop = build_runtime();
+  std::optional<Outcome> outcome;
+  asio::co_spawn(*loop, plovane::run_server(std::move(arguments)),
+                 [&](std::exception_ptr error, Outcome result) {
                    if (error) plv::fatal("the server task ended by an exception");
-                   finished.set_value(std::move(outcome));
+                   outcome = std::move(result);
+                   // Requests abandoned, writes still pending: nothing more is waited for.
+                   loop->stop();
                  });
-  const Outcome outcome = outcome_of_run.get();
+  try {
+    loop->run();
+  } catch (const std::exception& e) {
+    plv::fatal(std::string("a handler of the runtime threw: ") + e.what());
+  }
+  if (!outcome) plv::fatal("the event loop ran out of work before the server ended");
+  modes.restore();
 
   int status = 0;
-  if (!outcome) {
-    (void)plv::log::write_all(2, "Error: " + plovane::error_report(outcome.error()));
+  if (!*outcome) {
+    (void)plv::log::write_all(2, "Error: " + plovane::error_report(outcome->error()));
     status = 1;
   }
+  // Nothing is torn down: threads of the HTTP client may still be in flight.
   std::_Exit(status);
 }

@@ -5,7 +5,6 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
-#include <asio/strand.hpp>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -80,28 +79,25 @@ mcp::Outcome echo_outcome(const std::string& method, const std::optional<json::V
 }
 
 std::string serve_input(std::string_view input) {
-  // One context for every run, never destroyed. The service's reader thread may still be on its
-  // way out when a run ends, holding the last share of its channel; the channel's destructor needs
-  // the context's channel service. (The layer itself should not leave that to chance: the same
-  // race exists when the program drops its runtime at exit.)
-  static asio::io_context* const context = new asio::io_context;
   MemoryFile in("fuzz-stdin");
   MemoryFile out("fuzz-stdout");
   in.write_all(input);
   {
-    auto strand = asio::make_strand(*context);
+    // A context of its own per run, gone at the end of it: nothing of the service may outlive
+    // its event loop.
+    asio::io_context context(1);
     // Generous drains: the echo handler answers at once, so they never run out in practice.
     auto service = std::make_shared<mcp::Service>(
-        strand, context->get_executor(), mcp::Handler(echo),
+        context.get_executor(), mcp::Handler(echo),
         mcp::ServiceOptions{.input_fd = in.fd(),
                             .output_fd = out.fd(),
                             .drain_time = std::chrono::seconds(30),
                             .cancelled_drain_time = std::chrono::seconds(30)});
-    asio::co_spawn(strand, run(service), [](std::exception_ptr error) {
+    asio::co_spawn(context, run(service), [](std::exception_ptr error) {
       require(error == nullptr, "the service ended by an exception");
     });
-    context->restart();
-    context->run();
+    service.reset();
+    context.run();
   }
   return out.read_all();
 }

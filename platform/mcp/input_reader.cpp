@@ -1,13 +1,10 @@
 #include "platform/mcp/input_reader.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <future>
-#include <string>
+#include <asio/buffer.hpp>
+#include <asio/error.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/use_awaitable.hpp>
+#include <utility>
 
 namespace plv::mcp {
 
@@ -15,67 +12,58 @@ namespace {
 
 constexpr std::size_t READ_CHUNK = 64 * 1024;
 
-// Blocks until the channel has taken the item; false when the channel was closed or cancelled.
-bool send_blocking(InputChannel& channel, const ReaderFlags& flags, InputItem item) {
-  if (flags.stopped.load(std::memory_order_acquire)) return false;
-  std::promise<asio::error_code> sent;
-  auto done = sent.get_future();
-  channel.async_send(asio::error_code{}, std::move(item),
-                     [&sent](asio::error_code error) { sent.set_value(error); });
-  try {
-    return !done.get();
-  } catch (const std::future_error&) {
-    // The runtime went away with the send still queued.
-    return false;
-  }
-}
-
-void read_input(int fd, std::size_t max_line_bytes, std::shared_ptr<InputChannel> channel,
-                std::shared_ptr<ReaderFlags> flags) {
-  LineSplitter splitter(max_line_bytes);
-  std::array<char, READ_CHUNK> buffer;
-  bool open = true;
-  while (open) {
-    const auto count = ::read(fd, buffer.data(), buffer.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Inherited in non-blocking mode: an empty pipe is not a failed one.
-      pollfd watched{.fd = fd, .events = POLLIN, .revents = 0};
-      if (::poll(&watched, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    if (count < 0) {
-      const std::string reason = std::strerror(errno);
-      (void)send_blocking(*channel, *flags, {.kind = InputItem::Kind::ReadFailed, .text = reason});
-      break;
-    }
-    if (count == 0) {
-      if (auto last = splitter.finish()) open = send_blocking(*channel, *flags, std::move(*last));
-      if (open) (void)send_blocking(*channel, *flags, {.kind = InputItem::Kind::End, .text = {}});
-      break;
-    }
-    splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)),
-                  [&](InputItem&& item) {
-                    if (open) open = send_blocking(*channel, *flags, std::move(item));
-                  });
-  }
-  flags->finished.store(true, std::memory_order_release);
-}
-
 }  // namespace
 
-InputReader::InputReader(int fd, std::size_t max_line_bytes, std::shared_ptr<InputChannel> channel)
-    : channel_(std::move(channel)), flags_(std::make_shared<ReaderFlags>()) {
-  thread_ = std::thread(read_input, fd, max_line_bytes, channel_, flags_);
+InputReader::InputReader(const asio::any_io_executor& executor, int fd, std::size_t max_line_bytes)
+    : stream_(executor), splitter_(max_line_bytes), buffer_(READ_CHUNK) {
+  // A descriptor that cannot be taken on (not open, say) fails the first read, as reading it
+  // would have.
+  stream_.assign(fd, unusable_);
 }
 
 InputReader::~InputReader() {
-  flags_->stopped.store(true, std::memory_order_release);
-  channel_->close();
-  if (flags_->finished.load(std::memory_order_acquire)) {
-    thread_.join();
-  } else {
-    thread_.detach();
+  if (stream_.is_open()) (void)stream_.release();
+}
+
+void InputReader::cancel() {
+  asio::error_code ignored;
+  stream_.cancel(ignored);
+}
+
+void InputReader::end_with(InputItem last) {
+  ended_ = true;
+  ready_.push_back(std::move(last));
+}
+
+asio::awaitable<std::optional<InputItem>> InputReader::next() {
+  while (ready_.empty()) {
+    if (ended_) co_return InputItem{.kind = InputItem::Kind::End, .text = {}};
+    if (unusable_) {
+      end_with({.kind = InputItem::Kind::ReadFailed, .text = unusable_.message()});
+      break;
+    }
+    auto reading = stream_.async_read_some(asio::buffer(buffer_),
+                                           asio::experimental::as_tuple(asio::use_awaitable));
+    auto [error, count] = co_await std::move(reading);
+    if (count > 0) {
+      splitter_.feed(std::string_view(buffer_.data(), count),
+                     [this](InputItem&& item) { ready_.push_back(std::move(item)); });
+    }
+    if (!error) continue;
+    if (error == asio::error::operation_aborted) {
+      if (ready_.empty()) co_return std::nullopt;
+      break;
+    }
+    if (error == asio::error::eof) {
+      if (auto last = splitter_.finish()) ready_.push_back(std::move(*last));
+      end_with({.kind = InputItem::Kind::End, .text = {}});
+    } else {
+      end_with({.kind = InputItem::Kind::ReadFailed, .text = error.message()});
+    }
   }
+  InputItem item = std::move(ready_.front());
+  ready_.pop_front();
+  co_return item;
 }
 
 }  // namespace plv::mcp

@@ -1,41 +1,47 @@
 #pragma once
 
-#include <asio/error.hpp>
-#include <asio/experimental/concurrent_channel.hpp>
-#include <atomic>
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+#include <asio/posix/stream_descriptor.hpp>
 #include <cstddef>
-#include <memory>
-#include <thread>
+#include <deque>
+#include <optional>
+#include <vector>
 
 #include "platform/mcp/line_splitter.h"
 
 namespace plv::mcp {
 
-using InputChannel = asio::experimental::concurrent_channel<void(asio::error_code, InputItem)>;
-
-// Shared between the reader thread and its owner, which may go first.
-struct ReaderFlags {
-  std::atomic<bool> stopped{false};   // the owner wants no more items
-  std::atomic<bool> finished{false};  // the thread has left its loop
-};
-
-// Reads a file descriptor on a thread of its own with blocking reads (which work alike for
-// pipes, files and terminals) and sends every line, then End or ReadFailed, into the channel.
-// A full channel holds the thread back, so a peer that sends faster than requests are taken in
-// cannot pile up lines in memory.
+// Reads the protocol's input, a file descriptor it does not own, on the event loop: a pipe, a
+// socket or a terminal is waited on without blocking the loop, and a regular file (which cannot
+// be waited on, and whose reads never block) is simply read. Input is read only while an item is
+// asked for, so a peer that sends faster than requests are taken in holds at most one chunk here.
+//
+// Everything happens on the executor it was made with; it must outlive every next() in flight.
 class InputReader {
  public:
-  InputReader(int fd, std::size_t max_line_bytes, std::shared_ptr<InputChannel> channel);
-  // Closes the channel. The thread is joined when it has ended; one still blocked in a read is
-  // left to end with the process, holding only what it shares.
+  InputReader(const asio::any_io_executor& executor, int fd, std::size_t max_line_bytes);
+  // Leaves the descriptor open.
   ~InputReader();
   InputReader(const InputReader&) = delete;
   InputReader& operator=(const InputReader&) = delete;
 
+  // The next line, or End or ReadFailed once the input is over (and End after that). Nothing
+  // when the read was cancelled, by cancel() or by the awaiting operation's cancellation.
+  [[nodiscard]] asio::awaitable<std::optional<InputItem>> next();
+
+  // Ends a read in progress; the next next() reads again.
+  void cancel();
+
  private:
-  std::shared_ptr<InputChannel> channel_;
-  std::shared_ptr<ReaderFlags> flags_;
-  std::thread thread_;
+  void end_with(InputItem last);
+
+  asio::posix::stream_descriptor stream_;
+  asio::error_code unusable_;  // why the descriptor could not be taken on, if it could not
+  LineSplitter splitter_;
+  std::vector<char> buffer_;
+  std::deque<InputItem> ready_;  // the lines of the last chunk not handed out yet
+  bool ended_ = false;
 };
 
 }  // namespace plv::mcp

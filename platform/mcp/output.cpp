@@ -1,140 +1,131 @@
 #include "platform/mcp/output.h"
 
-#include <condition_variable>
+#include <asio/buffer.hpp>
+#include <asio/error.hpp>
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/write.hpp>
 #include <deque>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/log/logger.h"
-#include "platform/log/write_all.h"
 
 namespace plv::mcp {
 
-struct Output::State {
-  struct Waiter {
-    std::size_t bytes;
-    std::function<void()> ready;
-  };
-
-  explicit State(int fd) : fd(fd) {}
-
-  // Calls and forgets the waiters whose bound is met. Under the lock.
-  void wake_waiters() {
-    std::erase_if(waiters, [this](const Waiter& waiter) {
-      if (unwritten > waiter.bytes) return false;
-      waiter.ready();
-      return true;
-    });
-  }
-
-  // Forgets every queued line. Under the lock.
-  void drop_queued() {
-    for (const auto& line : lines) unwritten -= line.size();
-    lines.clear();
-    wake_waiters();
-  }
-
-  const int fd;
-  mutable std::mutex mutex;
-  std::condition_variable wake;  // for the thread: a line is queued, or it is to stop
-  std::condition_variable idle;  // for the destructor: nothing is left unwritten
-  std::deque<std::string> lines;
-  std::size_t unwritten = 0;
-  std::vector<Waiter> waiters;
-  bool accepting = true;
-  bool writing = false;  // the thread is in a write, outside the lock
-  bool stopping = false;
-};
-
 namespace {
 
-void write_lines(std::shared_ptr<Output::State> state) {
-  std::unique_lock lock(state->mutex);
-  for (;;) {
-    state->wake.wait(lock, [&] { return state->stopping || !state->lines.empty(); });
-    if (state->stopping) return;
-    std::string line = std::move(state->lines.front());
-    state->lines.pop_front();
-    state->writing = true;
-    lock.unlock();
-    const bool written = log::write_all(state->fd, line);
-    if (!written) {
-      log::error("plv::mcp", "writing to standard output failed; later responses are dropped");
-    }
-    lock.lock();
-    state->writing = false;
-    state->unwritten -= line.size();
-    if (!written) {
-      state->accepting = false;
-      state->drop_queued();
-    }
-    state->wake_waiters();
-    if (state->unwritten == 0) state->idle.notify_all();
-  }
-}
+// Lines gathered into one write: many short responses cost one system call, not one each.
+constexpr std::size_t MAX_GATHERED_LINES = 64;
 
 }  // namespace
 
-Output::Output(int fd, std::chrono::steady_clock::duration linger)
-    : state_(std::make_shared<State>(fd)), linger_(linger) {
-  thread_ = std::thread(write_lines, state_);
-}
+struct Output::State : std::enable_shared_from_this<State> {
+  State(const asio::any_io_executor& executor, int fd) : stream(executor), linger_timer(executor) {
+    // A descriptor that cannot be taken on fails the first write, as writing it would have.
+    stream.assign(fd, unusable);
+  }
+  ~State() {
+    if (stream.is_open()) (void)stream.release();
+  }
+
+  void queue(std::string line) {
+    unwritten += line.size();
+    lines.push_back(std::move(line));
+    write_more();
+  }
+
+  void write_more() {
+    if (writing || lines.empty()) return;
+    if (unusable) {
+      failed();
+      return;
+    }
+    std::vector<asio::const_buffer> buffers;
+    while (!lines.empty() && in_flight.size() < MAX_GATHERED_LINES) {
+      in_flight.push_back(std::move(lines.front()));
+      lines.pop_front();
+    }
+    buffers.reserve(in_flight.size());
+    for (const auto& line : in_flight) buffers.push_back(asio::buffer(line));
+    writing = true;
+    asio::async_write(
+        stream, buffers,
+        [self = shared_from_this()](asio::error_code error, std::size_t) { self->written(error); });
+  }
+
+  void written(asio::error_code error) {
+    writing = false;
+    for (const auto& line : in_flight) unwritten -= line.size();
+    in_flight.clear();
+    // Aborted only when the linger time ran out, which dropped the rest already.
+    if (error && error != asio::error::operation_aborted) failed();
+    if (progress) progress();
+    if (!lines.empty()) {
+      write_more();
+    } else if (unwritten == 0) {
+      linger_timer.cancel();
+    }
+  }
+
+  void failed() {
+    log::error("plv::mcp", "writing to standard output failed; later responses are dropped");
+    unusable = asio::error::broken_pipe;
+    accepting = false;
+    drop_queued();
+  }
+
+  void drop_queued() {
+    for (const auto& line : lines) unwritten -= line.size();
+    lines.clear();
+    if (progress) progress();
+  }
+
+  asio::posix::stream_descriptor stream;
+  asio::error_code unusable;
+  asio::steady_timer linger_timer;
+  std::deque<std::string> lines;
+  std::vector<std::string> in_flight;  // the lines of the write in progress
+  std::size_t unwritten = 0;
+  std::function<void()> progress;
+  bool accepting = true;
+  bool writing = false;
+};
+
+Output::Output(const asio::any_io_executor& executor, int fd,
+               std::chrono::steady_clock::duration linger)
+    : state_(std::make_shared<State>(executor, fd)), linger_(linger) {}
 
 Output::~Output() {
-  bool busy = false;
-  {
-    std::unique_lock lock(state_->mutex);
-    state_->accepting = false;
-    state_->waiters.clear();
-    // An owner that did not wait for its lines, nor close the output, still meant them to go out.
-    state_->idle.wait_for(lock, linger_, [&] { return state_->unwritten == 0; });
-    state_->stopping = true;
-    state_->drop_queued();
-    busy = state_->writing;
-  }
-  state_->wake.notify_one();
-  // A thread outside a write sees `stopping` at once; one inside may stay there for as long as
-  // the peer does not read.
-  if (busy) {
-    thread_.detach();
-  } else {
-    thread_.join();
-  }
+  state_->progress = nullptr;
+  state_->accepting = false;
+  if (state_->unwritten == 0) return;
+  // An owner that did not wait for its lines, nor close the output, still meant them to go out:
+  // the pending write keeps the state alive, and the timer gives up on the rest.
+  state_->linger_timer.expires_after(linger_);
+  state_->linger_timer.async_wait([state = state_](asio::error_code error) {
+    if (error) return;
+    state->drop_queued();
+    asio::error_code ignored;
+    state->stream.cancel(ignored);
+  });
 }
 
 void Output::write_line(std::string line) {
+  if (!state_->accepting) return;
   line += '\n';
-  {
-    std::lock_guard lock(state_->mutex);
-    if (!state_->accepting) return;
-    state_->unwritten += line.size();
-    state_->lines.push_back(std::move(line));
-  }
-  state_->wake.notify_one();
+  state_->queue(std::move(line));
 }
 
-void Output::seal() {
-  std::lock_guard lock(state_->mutex);
-  state_->accepting = false;
-}
+void Output::seal() { state_->accepting = false; }
 
 void Output::close() {
-  std::lock_guard lock(state_->mutex);
   state_->accepting = false;
   state_->drop_queued();
 }
 
-std::size_t Output::unwritten_bytes() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->unwritten;
-}
+std::size_t Output::unwritten_bytes() const { return state_->unwritten; }
 
-bool Output::when_unwritten_at_most(std::size_t bytes, std::function<void()> ready) {
-  std::lock_guard lock(state_->mutex);
-  if (state_->unwritten <= bytes) return false;
-  state_->waiters.push_back({.bytes = bytes, .ready = std::move(ready)});
-  return true;
-}
+void Output::on_progress(std::function<void()> progress) { state_->progress = std::move(progress); }
 
 }  // namespace plv::mcp

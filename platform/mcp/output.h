@@ -1,26 +1,26 @@
 #pragma once
 
+#include <asio/any_io_executor.hpp>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace plv::mcp {
 
-// The protocol's output: whole lines on one file descriptor, written by a thread of its own in
-// the order they were handed in. Callers only queue a line, so a peer that stops reading holds
-// up that thread alone, never the runtime. Nothing else may write to that descriptor.
+// The protocol's output: whole lines on a file descriptor it does not own, written on the event
+// loop in the order they were handed in. Callers only queue a line and the write waits for the
+// descriptor, so a peer that stops reading leaves a write pending and never holds up the loop.
+// Nothing else may write to that descriptor.
 //
-// All members are safe from any thread.
+// Every member must be called on the executor it was made with.
 class Output {
  public:
-  // `linger`: how long the destructor still gives lines that are queued.
-  Output(int fd, std::chrono::steady_clock::duration linger);
-  // Waits for the queued lines to be written, for at most the linger time, drops the rest and
-  // stops the thread: joined when it is idle, otherwise left to end with its write (or with the
-  // process), holding only what it shares.
+  // `linger`: how long lines still queued when the output is dropped are given.
+  Output(const asio::any_io_executor& executor, int fd, std::chrono::steady_clock::duration linger);
+  // Queued lines are still written for at most the linger time, then dropped; a write that the
+  // peer does not take is then given up.
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -32,24 +32,22 @@ class Output {
   // From now on new lines are dropped; those queued already are still written.
   void seal();
 
-  // From now on every line is dropped, those queued included. The line being written, if any, is
-  // not cut short by this, though it may be by the end of the process.
+  // From now on every line is dropped, those queued included. The lines being written, if any,
+  // are not cut short by this, though they may be by the end of the process.
   void close();
 
-  // The bytes not yet written: those of the queued lines and of the one being written.
+  // The bytes not yet written: those of the queued lines and of the ones being written.
   [[nodiscard]] std::size_t unwritten_bytes() const;
 
-  // Arranges for `ready` to be called once at most `bytes` are unwritten, on the writer thread
-  // and under the output's lock: it must be brief and must not call back into the output. False,
-  // with nothing arranged, when that holds already.
-  [[nodiscard]] bool when_unwritten_at_most(std::size_t bytes, std::function<void()> ready);
+  // Called, on the executor, whenever the unwritten bytes have gone down. It must not call back
+  // into the output.
+  void on_progress(std::function<void()> progress);
 
   struct State;
 
  private:
   std::shared_ptr<State> state_;
   std::chrono::steady_clock::duration linger_;
-  std::thread thread_;
 };
 
 }  // namespace plv::mcp

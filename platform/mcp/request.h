@@ -4,7 +4,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -19,30 +18,27 @@ struct Request {
   std::optional<json::Value> params;  // an object or an array; absent when missing or null
 };
 
-// What the layer knows of its peer: the information of the first initialize, kept for the
-// service's life.
+// What the layer knows of its peer: whether the first initialize brought the peer's
+// information. Nothing reads the information itself, so it is not kept.
 class Peer {
  public:
-  // Keeps the information when none is kept yet; says whether it did.
-  bool record_info(json::Value info);
+  // Notes that the information has come, when it has not yet; says whether this call did.
+  bool record_info() { return !recorded_.exchange(true, std::memory_order_acq_rel); }
   [[nodiscard]] bool has_info() const { return recorded_.load(std::memory_order_acquire); }
 
  private:
-  std::once_flag once_;
   std::atomic<bool> recorded_{false};
-  json::Value info_;
 };
 
-// The setting of one request: its id, the peer and the flag that a cancellation notification
-// sets. Nothing forces a handler to watch the flag.
+// The setting of one request: its id and the peer. A request that the peer cancels still runs
+// to its end and is answered.
 struct RequestContext {
   json::Value id;
   std::shared_ptr<Peer> peer;
-  std::shared_ptr<const std::atomic<bool>> cancelled;
 };
 
-// Answers one request. Each request runs in a task of its own, several at once, on any of the
-// runtime's threads; the handler takes its inputs by value.
+// Answers one request. Each request runs in a task of its own, several at once; the handler
+// takes its inputs by value.
 using Handler = std::function<asio::awaitable<Outcome>(Request, RequestContext)>;
 
 }  // namespace plv::mcp

@@ -1,5 +1,6 @@
 #include "platform/mcp/service.h"
 
+#include <asio/bind_executor.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/post.hpp>
@@ -16,7 +17,6 @@ namespace plv::mcp {
 namespace {
 
 constexpr std::string_view TARGET = "plv::mcp";
-constexpr std::size_t INPUT_QUEUE_LINES = 8;
 constexpr auto AS_TUPLE = asio::experimental::as_tuple(asio::use_awaitable);
 
 // Every awaited call here is made into a named local first and then awaited: g++ 12 keeps the
@@ -24,12 +24,12 @@ constexpr auto AS_TUPLE = asio::experimental::as_tuple(asio::use_awaitable);
 // from there after the resumption.
 
 // One request from its handler call to its response line. Everything it uses is its own.
-asio::awaitable<void> run_request(std::shared_ptr<const Handler> handler, Request request,
-                                  RequestContext context, std::shared_ptr<Output> output) {
+asio::awaitable<std::string> answer_request(std::shared_ptr<const Handler> handler, Request request,
+                                            RequestContext context) {
   const json::Value id = context.id;
   auto answer = (*handler)(std::move(request), std::move(context));
   auto outcome = co_await std::move(answer);
-  output->write_line(response_line(id, outcome));
+  co_return response_line(id, outcome);
 }
 
 [[noreturn]] void task_threw(std::exception_ptr error) {
@@ -44,28 +44,24 @@ asio::awaitable<void> run_request(std::shared_ptr<const Handler> handler, Reques
 
 }  // namespace
 
-struct Service::OutputWait {
-  explicit OutputWait(const asio::any_io_executor& strand) : timer(strand) {}
-
-  asio::steady_timer timer;
-  bool ready = false;  // set on the strand just before the timer is cancelled
-};
-
-Service::Service(asio::any_io_executor strand, asio::any_io_executor pool, Handler handler,
-                 ServiceOptions options)
-    : strand_(std::move(strand)),
-      pool_(std::move(pool)),
+Service::Service(asio::any_io_executor executor, Handler handler, ServiceOptions options,
+                 std::shared_ptr<TaskLoops> task_loops)
+    : executor_(std::move(executor)),
       handler_(std::make_shared<const Handler>(std::move(handler))),
       options_(options),
-      output_(std::make_shared<Output>(options.output_fd, options.flush_time)),
+      output_(executor_, options.output_fd, options.flush_time),
       peer_(std::make_shared<Peer>()),
-      input_(std::make_shared<InputChannel>(strand_, INPUT_QUEUE_LINES)),
-      drain_timer_(strand_) {}
+      reader_(executor_, options.input_fd, options.max_line_bytes),
+      wake_timer_(executor_),
+      task_loops_(std::move(task_loops)) {
+  // The output lives no longer than the service: it is the service's own member.
+  output_.on_progress([this] { wake(); });
+}
 
 Service::~Service() = default;
 
 asio::awaitable<std::expected<void, std::string>> Service::handshake() {
-  if (!reader_) reader_.emplace(options_.input_fd, options_.max_line_bytes, input_);
+  const auto self = shared_from_this();
   while (!initialized_) {
     auto item = co_await next_item();
     if (!item) co_return std::unexpected(std::string("service cancelled: initialize request"));
@@ -77,6 +73,7 @@ asio::awaitable<std::expected<void, std::string>> Service::handshake() {
 }
 
 asio::awaitable<void> Service::serve() {
+  const auto self = shared_from_this();
   while (!input_ended_ && !cancelled_) {
     auto item = co_await next_item();
     if (!item) {
@@ -97,24 +94,32 @@ asio::awaitable<void> Service::serve() {
 }
 
 void Service::cancel() {
-  asio::post(strand_, [self = shared_from_this()] {
+  asio::post(executor_, [self = shared_from_this()] {
     self->cancelled_ = true;
-    self->input_->cancel();
-    if (self->output_wait_) self->output_wait_->timer.cancel();
+    self->reader_.cancel();
+    self->wake();
   });
 }
 
 asio::awaitable<std::optional<InputItem>> Service::next_item() {
+  constexpr auto NO_DEADLINE = std::chrono::steady_clock::time_point::max();
   // A peer that does not read gets no more of its input read either, until the output has
-  // caught up by half: the input side holds only a few lines meanwhile.
-  while (!cancelled_ && output_->unwritten_bytes() > options_.max_unwritten_bytes) {
-    auto waiting = wait_for_output(options_.max_unwritten_bytes / 2, std::nullopt);
-    const OutputWaitEnd end = co_await std::move(waiting);
-    if (end == OutputWaitEnd::Interrupted) co_return std::nullopt;
+  // caught up by half; and with as many requests running as allowed, none is taken in until
+  // one of them ends. The input side holds at most one chunk meanwhile.
+  if (output_.unwritten_bytes() > options_.max_unwritten_bytes) {
+    auto waiting =
+        wait_until([this] { return output_.unwritten_bytes() <= options_.max_unwritten_bytes / 2; },
+                   NO_DEADLINE, true);
+    if (co_await std::move(waiting) != WaitEnd::Ready) co_return std::nullopt;
   }
-  auto [error, item] = co_await input_->async_receive(AS_TUPLE);
-  if (error) co_return std::nullopt;
-  co_return std::move(item);
+  if (running_ >= options_.max_running_requests) {
+    auto waiting =
+        wait_until([this] { return running_ < options_.max_running_requests; }, NO_DEADLINE, true);
+    if (co_await std::move(waiting) != WaitEnd::Ready) co_return std::nullopt;
+  }
+  if (cancelled_) co_return std::nullopt;
+  auto reading = reader_.next();
+  co_return co_await std::move(reading);
 }
 
 asio::awaitable<bool> Service::take(InputItem item) {
@@ -126,7 +131,7 @@ asio::awaitable<bool> Service::take(InputItem item) {
     }
     case InputItem::Kind::TooLong:
       log::warn(TARGET, "input line too long; discarded");
-      output_->write_line(parse_error_line());
+      output_.write_line(parse_error_line());
       co_return true;
     case InputItem::Kind::ReadFailed:
       log::error(TARGET, "reading standard input failed",
@@ -142,7 +147,7 @@ asio::awaitable<void> Service::handle_line(std::string line) {
   Message message = read_message(line);
   line = {};
   switch (message.kind) {
-    case Message::Kind::Invalid: output_->write_line(parse_error_line()); co_return;
+    case Message::Kind::Invalid: output_.write_line(parse_error_line()); co_return;
     case Message::Kind::PeerResponse:
       log::debug(TARGET, "response from the peer ignored");
       co_return;
@@ -150,7 +155,7 @@ asio::awaitable<void> Service::handle_line(std::string line) {
     case Message::Kind::Request: break;
   }
   if (!initialized_ && message.method == "ping") {
-    output_->write_line(response_line(message.id, json::Value(json::Object{})));
+    output_.write_line(response_line(message.id, json::Value(json::Object{})));
     co_return;
   }
   if (!initialized_ && message.method == "initialize") {
@@ -164,14 +169,12 @@ asio::awaitable<void> Service::handle_line(std::string line) {
 asio::awaitable<void> Service::answer_initialize(Message message) {
   // Answered in line, so that serving begins only after its response is written.
   const json::Value id = message.id;
-  RequestContext context{.id = message.id,
-                         .peer = peer_,
-                         .cancelled = std::make_shared<const std::atomic<bool>>(false)};
+  RequestContext context{.id = message.id, .peer = peer_};
   Request request{.method = std::move(message.method), .params = std::move(message.params)};
   auto answer = (*handler_)(std::move(request), std::move(context));
   auto outcome = co_await std::move(answer);
   const bool accepted = outcome.has_value();
-  output_->write_line(response_line(id, outcome));
+  output_.write_line(response_line(id, outcome));
   if (accepted) initialized_ = true;
 }
 
@@ -180,85 +183,82 @@ void Service::handle_notification(const Message& message) {
   if (!message.params || !message.params->is_object()) return;
   const json::Value* request_id = message.params->as_object().find("requestId");
   if (request_id == nullptr) return;
-  const std::string key = id_key(*request_id);
-  for (auto& [task, running] : running_) {
-    if (running.key == key) running.cancelled->store(true, std::memory_order_release);
-  }
-  log::debug(TARGET, "request cancelled by the peer", {log::Field::display("id", key)});
+  // Nothing here stops a request half-way: a cancelled one still runs to its end and is
+  // answered, so the notification is only noted.
+  log::debug(TARGET, "request cancelled by the peer",
+             {log::Field::display("id", id_key(*request_id))});
 }
 
 void Service::start_task(Message message) {
-  const std::uint64_t task = next_task_++;
-  auto cancelled = std::make_shared<std::atomic<bool>>(false);
-  running_.emplace(task, Running{.key = id_key(message.id), .cancelled = cancelled});
-  RequestContext context{.id = std::move(message.id), .peer = peer_, .cancelled = cancelled};
+  const bool here = !task_loops_ || running_here_ < options_.busy_loop_requests;
+  ++running_;
+  if (here) ++running_here_;
+  RequestContext context{.id = std::move(message.id), .peer = peer_};
   Request request{.method = std::move(message.method), .params = std::move(message.params)};
-  asio::co_spawn(pool_, run_request(handler_, std::move(request), std::move(context), output_),
-                 [self = shared_from_this(), task](std::exception_ptr error) {
+  auto answering = answer_request(handler_, std::move(request), std::move(context));
+  // The answer is written, and the task counted out, on this loop wherever the task ran.
+  asio::co_spawn(here ? executor_ : task_loops_->next(), std::move(answering),
+                 asio::bind_executor(executor_, [self = shared_from_this(), here](
+                                                    std::exception_ptr error, std::string line) {
                    if (error) task_threw(error);
-                   asio::post(self->strand_, [self, task] { self->task_finished(task); });
-                 });
+                   self->output_.write_line(std::move(line));
+                   self->task_finished(here);
+                 }));
 }
 
-void Service::task_finished(std::uint64_t task) {
-  running_.erase(task);
-  if (draining_ && running_.empty()) drain_timer_.cancel();
+void Service::task_finished(bool on_this_loop) {
+  --running_;
+  if (on_this_loop) --running_here_;
+  wake();
 }
 
 asio::awaitable<void> Service::drain(std::chrono::steady_clock::duration limit) {
-  if (running_.empty()) co_return;
-  log::debug(TARGET, "waiting for running requests", {log::Field::debug("count", running_.size())});
-  draining_ = true;
-  drain_timer_.expires_after(limit);
-  while (!running_.empty()) {
-    auto [error] = co_await drain_timer_.async_wait(AS_TUPLE);
-    if (!error) {
-      log::warn(TARGET, "drain time ran out; abandoning running requests",
-                {log::Field::debug("count", running_.size())});
-      // Their responses are dropped; those already queued still get the flush.
-      output_->seal();
-      break;
-    }
-    // Woken early: either the last request finished, or the wait itself was cancelled.
-    if (!running_.empty()) break;
+  if (running_ == 0) co_return;
+  log::debug(TARGET, "waiting for running requests", {log::Field::debug("count", running_)});
+  auto waiting =
+      wait_until([this] { return running_ == 0; }, std::chrono::steady_clock::now() + limit, false);
+  if (co_await std::move(waiting) == WaitEnd::TimedOut) {
+    log::warn(TARGET, "drain time ran out; abandoning running requests",
+              {log::Field::debug("count", running_)});
+    // Their responses are dropped; those already queued still get the flush.
+    output_.seal();
   }
-  draining_ = false;
 }
 
 asio::awaitable<void> Service::flush() {
-  output_->seal();
-  auto waiting = wait_for_output(0, options_.flush_time);
-  const OutputWaitEnd end = co_await std::move(waiting);
-  if (end == OutputWaitEnd::TimedOut) {
+  output_.seal();
+  auto waiting = wait_until([this] { return output_.unwritten_bytes() == 0; },
+                            std::chrono::steady_clock::now() + options_.flush_time, true);
+  if (co_await std::move(waiting) == WaitEnd::TimedOut) {
     log::warn(TARGET, "standard output is not taking responses; dropping the rest",
-              {log::Field::debug("bytes", output_->unwritten_bytes())});
+              {log::Field::debug("bytes", output_.unwritten_bytes())});
   }
   // Whatever is left would only hold the process back.
-  output_->close();
+  output_.close();
 }
 
-asio::awaitable<Service::OutputWaitEnd> Service::wait_for_output(
-    std::size_t bytes, std::optional<std::chrono::steady_clock::duration> limit) {
-  auto wait = std::make_shared<OutputWait>(strand_);
-  if (limit) {
-    wait->timer.expires_after(*limit);
-  } else {
-    wait->timer.expires_at(asio::steady_timer::time_point::max());
+asio::awaitable<Service::WaitEnd> Service::wait_until(
+    std::function<bool()> ready, std::chrono::steady_clock::time_point deadline,
+    bool ends_on_cancel) {
+  while (!ready()) {
+    if (ends_on_cancel && cancelled_) co_return WaitEnd::Interrupted;
+    wake_timer_.expires_at(deadline);
+    waiting_ = true;
+    woken_ = false;
+    auto sleeping = wake_timer_.async_wait(AS_TUPLE);
+    auto [error] = co_await std::move(sleeping);
+    waiting_ = false;
+    if (!error) co_return ready() ? WaitEnd::Ready : WaitEnd::TimedOut;
+    // Cancelled without a wake: the awaiting operation itself was cancelled.
+    if (!woken_) co_return WaitEnd::Interrupted;
   }
-  // Called on the output's thread: the wait is ended on the strand, where it is awaited.
-  const bool arranged = output_->when_unwritten_at_most(bytes, [wait, strand = strand_] {
-    asio::post(strand, [wait] {
-      wait->ready = true;
-      wait->timer.cancel();
-    });
-  });
-  if (!arranged) co_return OutputWaitEnd::Ready;
-  output_wait_ = wait;
-  auto [error] = co_await wait->timer.async_wait(AS_TUPLE);
-  output_wait_.reset();
-  if (wait->ready) co_return OutputWaitEnd::Ready;
-  if (!error) co_return OutputWaitEnd::TimedOut;
-  co_return OutputWaitEnd::Interrupted;
+  co_return WaitEnd::Ready;
+}
+
+void Service::wake() {
+  if (!waiting_ || woken_) return;
+  woken_ = true;
+  wake_timer_.cancel();
 }
 
 }  // namespace plv::mcp

@@ -7,15 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "platform/mcp/input_reader.h"
 #include "platform/mcp/message.h"
 #include "platform/mcp/output.h"
 #include "platform/mcp/request.h"
+#include "platform/mcp/task_loops.h"
 
 namespace plv::mcp {
 
@@ -31,6 +32,13 @@ struct ServiceOptions {
   // Past this many bytes waiting to be written (a peer that does not read), no further input is
   // taken in until half of them are written: responses cannot pile up without bound.
   std::size_t max_unwritten_bytes = std::size_t{64} << 20;
+  // With this many requests running, no further input is taken in until one of them ends, so
+  // that whatever the peer sends, the requests in hand (their connections, their bodies and
+  // their answers) stay bounded.
+  std::size_t max_running_requests = 256;
+  // With task loops given, a request that arrives while this many run on the reading loop is
+  // placed on one of them instead: calls one after another never leave the reading loop.
+  std::size_t busy_loop_requests = 4;
   // Once serving has ended (or the service is destroyed without having served to the end), how
   // long the lines still waiting for a slow or stalled output are given before they are dropped.
   std::chrono::steady_clock::duration flush_time = std::chrono::seconds(1);
@@ -41,13 +49,15 @@ struct ServiceOptions {
 // request in a task of its own through the handler and writes each response as its task
 // completes.
 //
-// handshake() and serve() must be awaited, one after the other, by a coroutine whose executor
-// is `strand` (a strand): the service keeps its bookkeeping there without locks. Request tasks
-// run on `pool`. Make it with std::make_shared: running tasks hold a share of it.
+// Everything runs on `executor`, the event loop, without locks: handshake() and serve() must be
+// awaited, one after the other, by a coroutine on it, and the handler's tasks run there too,
+// except those placed on `task_loops` (when given) while the loop is busy: the handler must then
+// be safe to run on several threads at once. Make it with std::make_shared: running tasks hold a
+// share of it.
 class Service : public std::enable_shared_from_this<Service> {
  public:
-  Service(asio::any_io_executor strand, asio::any_io_executor pool, Handler handler,
-          ServiceOptions options);
+  Service(asio::any_io_executor executor, Handler handler, ServiceOptions options,
+          std::shared_ptr<TaskLoops> task_loops = nullptr);
   ~Service();
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
@@ -67,52 +77,48 @@ class Service : public std::enable_shared_from_this<Service> {
 
   // Drops every response not written yet, for an end that does not wait for running requests.
   // Never blocks, however stalled the output is.
-  void abandon() { output_->close(); }
+  void abandon() { output_.close(); }
 
   [[nodiscard]] const Peer& peer() const { return *peer_; }
 
  private:
-  struct Running {
-    std::string key;
-    std::shared_ptr<std::atomic<bool>> cancelled;
-  };
-
   [[nodiscard]] asio::awaitable<std::optional<InputItem>> next_item();
   // Handles one input item; false when the input has ended.
   [[nodiscard]] asio::awaitable<bool> take(InputItem item);
   [[nodiscard]] asio::awaitable<void> handle_line(std::string line);
   [[nodiscard]] asio::awaitable<void> answer_initialize(Message message);
-  void handle_notification(const Message& message);
+  static void handle_notification(const Message& message);
   void start_task(Message message);
-  void task_finished(std::uint64_t task);
+  void task_finished(bool on_this_loop);
   [[nodiscard]] asio::awaitable<void> drain(std::chrono::steady_clock::duration limit);
   [[nodiscard]] asio::awaitable<void> flush();
 
-  enum class OutputWaitEnd : std::uint8_t { Ready, TimedOut, Interrupted };
-  struct OutputWait;
-  // Waits until at most `bytes` are left unwritten, for at most `limit` (none: no limit).
-  // Interrupted when cancel() is called or the awaiting operation is cancelled.
-  [[nodiscard]] asio::awaitable<OutputWaitEnd> wait_for_output(
-      std::size_t bytes, std::optional<std::chrono::steady_clock::duration> limit);
+  enum class WaitEnd : std::uint8_t { Ready, TimedOut, Interrupted };
+  // Waits until `ready()` holds, re-checking it whenever a request ends or the output makes
+  // progress, until `deadline` at most. Interrupted when the awaiting operation is cancelled and,
+  // if `ends_on_cancel`, when cancel() is called.
+  [[nodiscard]] asio::awaitable<WaitEnd> wait_until(std::function<bool()> ready,
+                                                    std::chrono::steady_clock::time_point deadline,
+                                                    bool ends_on_cancel);
+  void wake();
 
-  asio::any_io_executor strand_;
-  asio::any_io_executor pool_;
+  asio::any_io_executor executor_;
   std::shared_ptr<const Handler> handler_;
   ServiceOptions options_;
-  std::shared_ptr<Output> output_;
+  Output output_;
   std::shared_ptr<Peer> peer_;
-  std::shared_ptr<InputChannel> input_;
-  std::optional<InputReader> reader_;
-  asio::steady_timer drain_timer_;
+  InputReader reader_;
+  asio::steady_timer wake_timer_;
 
-  // Strand-only state.
-  std::unordered_map<std::uint64_t, Running> running_;
-  std::shared_ptr<OutputWait> output_wait_;  // the wait in progress, for cancel() to end
-  std::uint64_t next_task_ = 0;
+  std::shared_ptr<TaskLoops> task_loops_;
+
+  std::size_t running_ = 0;
+  std::size_t running_here_ = 0;  // of those, the ones on this loop
+  bool waiting_ = false;          // wait_until() is asleep on wake_timer_
+  bool woken_ = false;            // and wake() has ended that sleep
   bool initialized_ = false;
   bool input_ended_ = false;
   bool cancelled_ = false;
-  bool draining_ = false;
 };
 
 }  // namespace plv::mcp

@@ -28,7 +28,7 @@ using FixedAnswer = Value (*)(const TrackerServer&, const plv::mcp::Request&,
 Value answer_initialize(const TrackerServer&, const plv::mcp::Request& request,
                         const plv::mcp::RequestContext& context) {
   // A second initialize leaves the information of the first in place.
-  if (request.params && request.params->is_object()) context.peer->record_info(*request.params);
+  if (request.params && request.params->is_object()) context.peer->record_info();
   return Value(server_info());
 }
 

@@ -14,7 +14,6 @@
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
-#include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_future.hpp>
 #include <atomic>
@@ -24,6 +23,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/log/capture.h"
 #include "tests/e2e/harness/line_reader.h"
 
 namespace plv::mcp {
@@ -48,6 +48,9 @@ json::Value object_with(const char* key, json::Value value) {
 // Requests of the "gather" method running at once.
 std::atomic<int> gathered{0};
 
+// The thread that runs the service's own loop.
+std::atomic<std::thread::id> loop_thread;
+
 // The test's handler. Every wait in it is bounded.
 asio::awaitable<Outcome> test_handler(Request request, RequestContext context) {
   auto executor = co_await asio::this_coro::executor;
@@ -55,26 +58,20 @@ asio::awaitable<Outcome> test_handler(Request request, RequestContext context) {
     if (number_param(request, "refuse", 0) == 1) {
       co_return std::unexpected(ProtocolError{.code = -32603, .message = "refused"});
     }
-    context.peer->record_info(request.params.value_or(json::Value()));
+    context.peer->record_info();
     co_return object_with("initialized", json::Value(true));
   }
   if (request.method == "ping") co_return object_with("from", json::Value("handler"));
   if (request.method == "echo") co_return request.params.value_or(json::Value());
+  if (request.method == "where") {
+    const bool here = std::this_thread::get_id() == loop_thread.load();
+    co_return object_with("loop", json::Value(here ? "reading" : "other"));
+  }
   if (request.method == "sleep") {
     asio::steady_timer timer(executor, std::chrono::milliseconds(number_param(request, "ms", 0)));
     auto [error] = co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
     (void)error;
     co_return object_with("slept", json::Value(number_param(request, "ms", 0)));
-  }
-  if (request.method == "wait_cancel") {
-    // Polls the flag, as a handler that wanted to watch it would.
-    const auto rounds = number_param(request, "ms", 5000) / 10;
-    for (std::uint64_t i = 0; i < rounds && !context.cancelled->load(); ++i) {
-      asio::steady_timer timer(executor, 10ms);
-      auto [error] = co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
-      (void)error;
-    }
-    co_return object_with("cancelled", json::Value(context.cancelled->load()));
   }
   if (request.method == "gather") {
     // Completes only when the expected number of gather requests run at the same time.
@@ -126,7 +123,11 @@ class ServiceTest : public ::testing::Test {
     // The test's own end: a service that stops reading fails a send instead of hanging it.
     EXPECT_EQ(::fcntl(input_[1], F_SETFL, O_NONBLOCK), 0);
     out_ = e2e::LineReader(output_[0]);
-    for (int i = 0; i < 4; ++i) threads_.emplace_back([this] { io_.run(); });
+    // The service's one event loop, on a thread of its own: the test blocks on the pipes.
+    loop_ = std::thread([this] {
+      loop_thread = std::this_thread::get_id();
+      io_.run();
+    });
     gathered = 0;
   }
 
@@ -136,18 +137,18 @@ class ServiceTest : public ::testing::Test {
     service_.reset();
     work_.reset();
     io_.stop();
-    for (auto& thread : threads_) thread.join();
+    loop_.join();
     for (int fd : {input_[0], output_[0], output_[1]}) {
       if (fd >= 0) ::close(fd);
     }
   }
 
-  void start(ServiceOptions options = {}) {
+  void start(ServiceOptions options = {}, std::shared_ptr<TaskLoops> task_loops = nullptr) {
     options.input_fd = input_[0];
     options.output_fd = output_[1];
-    auto strand = asio::make_strand(io_);
-    service_ = std::make_shared<Service>(strand, io_.get_executor(), test_handler, options);
-    session_ = asio::co_spawn(strand, run_session(service_), asio::use_future);
+    service_ =
+        std::make_shared<Service>(io_.get_executor(), test_handler, options, std::move(task_loops));
+    session_ = asio::co_spawn(io_, run_session(service_), asio::use_future);
   }
 
   void send(std::string_view line) {
@@ -173,9 +174,9 @@ class ServiceTest : public ::testing::Test {
     return session_.get();
   }
 
-  asio::io_context io_{4};
+  asio::io_context io_{1};
   asio::executor_work_guard<asio::io_context::executor_type> work_;
-  std::vector<std::thread> threads_;
+  std::thread loop_;
   int input_[2] = {-1, -1};
   int output_[2] = {-1, -1};
   e2e::LineReader out_{-1};
@@ -250,18 +251,62 @@ TEST_F(ServiceTest, RequestsRunAtTheSameTime) {
   }
 }
 
-TEST_F(ServiceTest, CancellationMarksTheRequestWhichStillAnswers) {
+TEST_F(ServiceTest, RequestsGoToTaskLoopsOnlyWhileTheReadingLoopIsBusy) {
+  auto loops = std::make_shared<TaskLoops>(2);
+  start(ServiceOptions{.busy_loop_requests = 2}, loops);
+  initialize();
+  // One after another: always on the reading loop, and no task loop is started.
+  for (int id = 1; id <= 3; ++id) {
+    send(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"where"})");
+    EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+                                            R"(,"result":{"loop":"reading"}})");
+  }
+  EXPECT_EQ(loops->started(), 0U);
+  // With two running there, the next ones go elsewhere, and all are answered.
+  send(R"({"jsonrpc":"2.0","id":10,"method":"sleep","params":{"ms":500}})");
+  send(R"({"jsonrpc":"2.0","id":11,"method":"sleep","params":{"ms":500}})");
+  send(R"({"jsonrpc":"2.0","id":12,"method":"where"})");
+  send(R"({"jsonrpc":"2.0","id":13,"method":"gather","params":{"count":1}})");
+  std::set<std::string> answers;
+  for (int i = 0; i < 4; ++i) {
+    auto line = out_.read_line(PROMPTLY);
+    ASSERT_TRUE(line.has_value());
+    answers.insert(*line);
+  }
+  EXPECT_EQ(answers, (std::set<std::string>{
+                         R"({"jsonrpc":"2.0","id":10,"result":{"slept":500}})",
+                         R"({"jsonrpc":"2.0","id":11,"result":{"slept":500}})",
+                         R"({"jsonrpc":"2.0","id":12,"result":{"loop":"other"}})",
+                         R"({"jsonrpc":"2.0","id":13,"result":{"met":true}})",
+                     }));
+  EXPECT_EQ(loops->started(), 2U);
+  close_input();
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->served);
+}
+
+TEST_F(ServiceTest, ACancelledRequestIsNotedAndStillAnswers) {
+  log::ScopedCapture capture(*log::Filter::parse("plv::mcp=debug"));
   start();
   initialize();
-  send(R"({"jsonrpc":"2.0","id":"c","method":"wait_cancel","params":{"ms":5000}})");
-  send(R"({"jsonrpc":"2.0","id":"1","method":"wait_cancel","params":{"ms":300}})");
+  send(R"({"jsonrpc":"2.0","id":"c","method":"sleep","params":{"ms":300}})");
   // The number 1 is not the text "1"; an unknown id changes nothing.
   send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})");
   send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":"zz"}})");
   send(
       R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":"c","reason":"user"}})");
-  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":"c","result":{"cancelled":true}})");
-  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":"1","result":{"cancelled":false}})");
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":"c","result":{"slept":300}})");
+  const std::string prefix = "1970-01-01T00:00:00.000000Z DEBUG plv::mcp: ";
+  std::vector<std::string> noted;
+  for (const auto& line : capture.lines()) {
+    if (line.find("cancelled") != std::string::npos) noted.push_back(line);
+  }
+  EXPECT_EQ(noted, (std::vector<std::string>{
+                       prefix + "request cancelled by the peer id=1\n",
+                       prefix + "request cancelled by the peer id=\"zz\"\n",
+                       prefix + "request cancelled by the peer id=\"c\"\n",
+                   }));
 }
 
 TEST_F(ServiceTest, EndOfInputWaitsForRunningRequests) {
@@ -426,6 +471,45 @@ TEST_F(ServiceTest, APeerThatDoesNotReadIsNotReadEither) {
     answered[static_cast<std::size_t>(id)] = true;
   }
   EXPECT_EQ(std::count(answered.begin(), answered.end(), true), COUNT);
+}
+
+}  // namespace
+}  // namespace plv::mcp
+
+namespace plv::mcp {
+namespace {
+
+// The loop may go while the service waits on a read of an input that is still open, with a
+// request still running: nothing of the service outlives it, and the descriptors, which are not
+// the service's own, stay open. (A reader thread once held the last share of the service's input
+// queue past the end of the loop.)
+TEST(ServiceTeardown, TheLoopCanGoWhileAReadAndARequestArePending) {
+  for (int round = 0; round < 20; ++round) {
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    const std::string lines =
+        std::string(R"({"jsonrpc":"2.0","id":0,"method":"initialize"})") + "\n" +
+        R"({"jsonrpc":"2.0","id":1,"method":"sleep","params":{"ms":9000}})" + "\n";
+    ASSERT_TRUE(write_within(input[1], lines, PROMPTLY));
+    {
+      asio::io_context io(1);
+      auto service =
+          std::make_shared<Service>(io.get_executor(), test_handler,
+                                    ServiceOptions{.input_fd = input[0], .output_fd = output[1]});
+      asio::co_spawn(io, run_session(service), [](std::exception_ptr, SessionResult) {});
+      service.reset();
+      // Until the initialize answer is out: the sleep request then runs, the input is waited on.
+      pollfd answered{.fd = output[0], .events = POLLIN, .revents = 0};
+      for (int i = 0; i < 1000 && ::poll(&answered, 1, 0) == 0; ++i) io.run_for(10ms);
+      ASSERT_EQ(answered.revents & POLLIN, POLLIN);
+      io.run_for(10ms);
+    }
+    ::close(input[1]);
+    for (int fd : {input[0], output[1]}) EXPECT_NE(::fcntl(fd, F_GETFD), -1) << round;
+    for (int fd : {input[0], output[0], output[1]}) ::close(fd);
+  }
 }
 
 }  // namespace

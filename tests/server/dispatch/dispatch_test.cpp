@@ -76,11 +76,8 @@ Dispatched dispatch(const std::shared_ptr<const TrackerServer>& server, std::str
   asio::io_context io;
   auto future = asio::co_spawn(
       io,
-      dispatch_request(
-          server, plv::mcp::Request{.method = std::move(method), .params = parsed},
-          plv::mcp::RequestContext{.id = Value(1),
-                                   .peer = peer,
-                                   .cancelled = std::make_shared<const std::atomic<bool>>(false)}),
+      dispatch_request(server, plv::mcp::Request{.method = std::move(method), .params = parsed},
+                       plv::mcp::RequestContext{.id = Value(1), .peer = peer}),
       asio::use_future);
   io.run();
   return {future.get(), peer};
@@ -151,7 +148,7 @@ TEST(Dispatch, InitializeAnswersTheServerInformationAndKeepsTheFirstPeer) {
   // The second initialize answers the same and leaves the first peer's information in place.
   auto second = dispatch(server, "initialize", R"({"clientInfo":{"name":"b"}})", first.peer);
   EXPECT_EQ(text_of(second.outcome), info);
-  EXPECT_FALSE(first.peer->record_info(Value()));
+  EXPECT_FALSE(first.peer->record_info());
   // Without params there is nothing to record, and the answer is the same.
   auto bare = dispatch(server, "initialize", nullptr);
   EXPECT_EQ(text_of(bare.outcome), info);

@@ -1,0 +1,186 @@
+// The built server against a peer that sends far more than it can run at once: a flood of calls
+// against a tracker that answers slowly, and a peer that sends large calls and never reads the
+// answers. Every request gets exactly one reply, and memory stays bounded.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/harness/plovane_process.h"
+#include "tests/fixtures/fake_tracker.h"
+
+namespace plv::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* ME =
+    R"({"id":"1-1","login":"me","fullName":"Me","email":null,"banned":false})";
+
+// Far more than the server runs at once, and than its input pipe and output limit hold.
+constexpr int FLOOD_CALLS = 20000;
+// Calls whose answers come to several times the output limit of 64 MiB.
+constexpr int LARGE_CALLS = 1500;
+// Every answer of this tracker is a page of users whose text is about 160 KB: a page shorter
+// than a hundred entries ends any paging.
+constexpr int USERS_PER_PAGE = 99;
+constexpr std::size_t NAME_BYTES = 1600;
+// A bound far above what the server needs and far below what it took without its limits. A
+// sanitizer build keeps freed memory aside on purpose: its figures say nothing of the server's.
+constexpr std::size_t MEMORY_BOUND_KIB = 300 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MEMORY_MEASURED = false;
+#else
+constexpr bool MEMORY_MEASURED = true;
+#endif
+// A wait for the next reply: the loop may be busy finishing a few hundred calls at once, which
+// in a sanitizer build takes a while.
+constexpr std::chrono::milliseconds NEXT_REPLY{60000};
+
+std::string call(int id, const char* tool, const char* arguments) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+         R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" + arguments +
+         "}}\n";
+}
+
+std::string users_page() {
+  std::string body = "[";
+  for (int i = 0; i < USERS_PER_PAGE; ++i) {
+    if (i > 0) body += ',';
+    body += R"({"id":"1-)" + std::to_string(i) + R"(","login":"u)" + std::to_string(i) +
+            R"(","fullName":")" + std::string(NAME_BYTES, 'n') +
+            R"(","email":null,"banned":false})";
+  }
+  return body + "]";
+}
+
+// A figure of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); nothing once the process is gone.
+std::optional<std::size_t> status_kib(pid_t pid, const std::string& name) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(name + ":")) return std::stoul(line.substr(name.size() + 1));
+  }
+  return std::nullopt;
+}
+
+// Writes the requests from a thread of its own, since the server takes them in only as calls
+// end. Should the test stop early, the server is killed first, so that the write ends too.
+class Sender {
+ public:
+  Sender(ChildProcess& server, std::string requests)
+      : server_(server),
+        requests_(std::move(requests)),
+        thread_([this] { written_ = server_.write(requests_); }) {}
+  ~Sender() {
+    if (!joined_) {
+      server_.send_signal(SIGKILL);
+      thread_.join();
+    }
+  }
+  Sender(const Sender&) = delete;
+  Sender& operator=(const Sender&) = delete;
+
+  // Once every reply has come, the writing has ended too; says whether it was whole.
+  bool join() {
+    thread_.join();
+    joined_ = true;
+    return written_;
+  }
+
+ private:
+  ChildProcess& server_;
+  std::string requests_;
+  bool written_ = false;
+  bool joined_ = false;
+  std::thread thread_;
+};
+
+// Reads `count` replies and checks that each is a tool result of a known id, and that no id is
+// answered twice; says how many distinct ids were answered.
+std::size_t read_tool_results(ChildProcess& server, int count) {
+  std::vector<bool> answered(static_cast<std::size_t>(count), false);
+  std::size_t distinct = 0;
+  const std::string prefix = R"({"jsonrpc":"2.0","id":)";
+  for (int i = 0; i < count; ++i) {
+    const auto line = server.out().read_line(NEXT_REPLY);
+    if (!line) break;
+    EXPECT_TRUE(line->starts_with(prefix)) << line->substr(0, 200);
+    const int id = std::stoi(line->substr(prefix.size()));
+    EXPECT_TRUE(id >= 0 && id < count) << id;
+    if (id < 0 || id >= count) continue;
+    const std::string opening =
+        prefix + std::to_string(id) + R"(,"result":{"content":[{"type":"text","text":")";
+    EXPECT_TRUE(line->starts_with(opening) && line->ends_with(R"("}],"isError":false}})"))
+        << line->substr(0, 200);
+    EXPECT_FALSE(answered[static_cast<std::size_t>(id)]) << "answered twice: " << id;
+    if (!answered[static_cast<std::size_t>(id)]) ++distinct;
+    answered[static_cast<std::size_t>(id)] = true;
+  }
+  return distinct;
+}
+
+TEST(Flood, EveryRequestOfAFloodGetsExactlyOneReply) {
+  fake::FakeTracker tracker;
+  tracker.answer_always(fake::reply(200, ME).after(20ms));
+  auto server = start_plovane(Launch{}.with("YOUTRACK_BASE_URL", tracker.base_url()));
+  ASSERT_TRUE(complete_handshake(*server));
+  std::string requests;
+  for (int id = 0; id < FLOOD_CALLS; ++id) requests += call(id, "get_current_user", "{}");
+  Sender sender(*server, std::move(requests));
+  ASSERT_EQ(read_tool_results(*server, FLOOD_CALLS), static_cast<std::size_t>(FLOOD_CALLS));
+  EXPECT_TRUE(sender.join());
+  const auto peak = status_kib(server->pid(), "VmHWM");
+  ASSERT_TRUE(peak.has_value());
+  if (MEMORY_MEASURED) {
+    EXPECT_LT(*peak, MEMORY_BOUND_KIB);
+  }
+  server->close_input();
+  EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+  EXPECT_EQ(server->out().read_to_end(PROMPTLY), "");
+}
+
+TEST(Flood, APeerThatNeverReadsKeepsMemoryBounded) {
+  fake::FakeTracker tracker;
+  // Slow enough that calls pile up while the answers of earlier ones wait for the peer.
+  tracker.answer_always(fake::reply(200, users_page()).after(50ms));
+  auto server = start_plovane(Launch{}.with("YOUTRACK_BASE_URL", tracker.base_url()));
+  ASSERT_TRUE(complete_handshake(*server));
+  std::string requests;
+  for (int id = 0; id < LARGE_CALLS; ++id) requests += call(id, "list_users", R"({"top":1000})");
+  Sender sender(*server, std::move(requests));
+  // Nothing is read: once the answers past the output limit and the calls running at once are
+  // in hand, the server takes no more calls in, and the tracker sees no new requests.
+  ASSERT_TRUE(tracker.wait_for_requests(300, 60s));
+  std::size_t seen = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::this_thread::sleep_for(200ms);
+    const std::size_t now = tracker.requests().size();
+    if (now == seen || now == static_cast<std::size_t>(LARGE_CALLS)) break;
+    seen = now;
+  }
+  EXPECT_LT(seen, static_cast<std::size_t>(LARGE_CALLS));
+  const auto unread = status_kib(server->pid(), "VmRSS");
+  ASSERT_TRUE(unread.has_value());
+  if (MEMORY_MEASURED) {
+    EXPECT_LT(*unread, MEMORY_BOUND_KIB);
+  }
+  // Once the peer reads, every call is still answered exactly once.
+  ASSERT_EQ(read_tool_results(*server, LARGE_CALLS), static_cast<std::size_t>(LARGE_CALLS));
+  EXPECT_TRUE(sender.join());
+  const auto peak = status_kib(server->pid(), "VmHWM");
+  ASSERT_TRUE(peak.has_value());
+  if (MEMORY_MEASURED) {
+    EXPECT_LT(*peak, MEMORY_BOUND_KIB);
+  }
+  server->close_input();
+  EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+}
+
+}  // namespace
+}  // namespace plv::e2e
