@@ -78,7 +78,7 @@ void check_response(const mcp::Message& message, const std::string& reply) {
   const auto outcome = plv::fuzz::echo_outcome(message.method, message.params);
   if (outcome) {
     const json::Value* result = object.find("result");
-    if (!(result != nullptr && plv::fuzz::identical(*result, *outcome)))
+    if (!(result != nullptr && plv::fuzz::identical(*result, outcome->to_value())))
       fail("a response does not carry its result: " + reply);
   } else {
     json::Object error;

@@ -13,6 +13,7 @@
 
 #include "platform/log/fatal.h"
 #include "platform/log/write_all.h"
+#include "src/server/memory_tuning.h"
 #include "src/server/run_server.h"
 #include "src/server/startup_error.h"
 
@@ -51,6 +52,7 @@ std::unique_ptr<asio::io_context> build_runtime() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plovane::tune_memory_allocator();
   // A peer that closes its end of a pipe must not kill the process: writes fail instead.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -11,20 +11,73 @@ namespace plv::json {
 
 namespace {
 
-// What each byte becomes inside a JSON string: 0 = itself, 'u' = \u00xx, otherwise the letter
-// after the backslash.
-constexpr std::array<char, 256> ESCAPES = [] {
-  std::array<char, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[c] = 'u';
-  table['\b'] = 'b';
-  table['\t'] = 't';
-  table['\n'] = 'n';
-  table['\f'] = 'f';
-  table['\r'] = 'r';
-  table['"'] = '"';
-  table['\\'] = '\\';
+// How one byte is written inside a JSON string: unchanged (size 0) or as an escape sequence.
+struct Escape {
+  std::array<char, 7> bytes{};
+  std::uint8_t size = 0;
+
+  constexpr void push(char c) { bytes[size++] = c; }
+};
+using EscapeTable = std::array<Escape, 256>;
+
+// A byte as the content of a string: the double quote and the backslash after a backslash, the
+// usual letters for five control characters, the other ones below U+0020 as \u00xx.
+constexpr EscapeTable ONCE = [] {
+  constexpr char HEX[] = "0123456789abcdef";
+  EscapeTable table{};
+  auto set = [&](unsigned char c, std::string_view sequence) {
+    table[c] = {};
+    for (const char b : sequence) table[c].push(b);
+  };
+  for (unsigned char c = 0; c < 0x20; ++c) {
+    const char code[] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 0xF]};
+    set(c, std::string_view(code, sizeof code));
+  }
+  set('\b', "\\b");
+  set('\t', "\\t");
+  set('\n', "\\n");
+  set('\f', "\\f");
+  set('\r', "\\r");
+  set('"', "\\\"");
+  set('\\', "\\\\");
   return table;
 }();
+
+// A byte as the content of a string that itself stands inside a string: its escape, escaped
+// again. Escapes are printable ASCII, so only their backslashes and quotes change.
+constexpr EscapeTable TWICE = [] {
+  EscapeTable table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    const Escape& first = ONCE[c];
+    for (std::uint8_t i = 0; i < first.size; ++i) {
+      const Escape& again = ONCE[static_cast<unsigned char>(first.bytes[i])];
+      if (again.size == 0) {
+        table[c].push(first.bytes[i]);
+      } else {
+        for (std::uint8_t j = 0; j < again.size; ++j) table[c].push(again.bytes[j]);
+      }
+    }
+  }
+  return table;
+}();
+
+// Appends s with every byte written as the table says; runs of unchanged bytes in one piece.
+void append_escaped(std::string& out, std::string_view s, const EscapeTable& table) {
+  const char* run = s.data();
+  const char* const end = s.data() + s.size();
+  for (const char* p = run; p != end; ++p) {
+    const Escape& escape = table[static_cast<unsigned char>(*p)];
+    if (escape.size == 0) continue;
+    out.append(run, static_cast<std::size_t>(p - run));
+    out.append(escape.bytes.data(), escape.size);
+    run = p + 1;
+  }
+  out.append(run, static_cast<std::size_t>(end - run));
+}
+
+// The double quote, and the line end of the pretty style, as each placement writes them.
+constexpr std::string_view QUOTE[] = {"\"", "\\\""};
+constexpr std::string_view LINE_END[] = {"\n", "\\n"};
 
 constexpr char OBJECT = 'o';
 constexpr char OBJECT_WITH_MEMBERS = 'O';
@@ -42,37 +95,28 @@ void append_integer(std::string& out, Integer i) {
 }  // namespace
 
 void append_quoted_json(std::string& out, std::string_view s) {
-  static constexpr char HEX[] = "0123456789abcdef";
   out.reserve(out.size() + s.size() + 2);
   out += '"';
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char escape = ESCAPES[static_cast<unsigned char>(s[i])];
-    if (escape == 0) continue;
-    out.append(s, run_start, i - run_start);
-    run_start = i + 1;
-    out += '\\';
-    if (escape == 'u') {
-      const auto c = static_cast<unsigned char>(s[i]);
-      out += "u00";
-      out += HEX[c >> 4];
-      out += HEX[c & 0xF];
-    } else {
-      out += escape;
-    }
-  }
-  out.append(s, run_start, s.size() - run_start);
+  append_escaped(out, s, ONCE);
   out += '"';
 }
 
-Writer::Writer(std::string& out, Style style) : out_(out), style_(style) {}
+void append_escaped_json(std::string& out, std::string_view s) { append_escaped(out, s, ONCE); }
+
+Writer::Writer(std::string& out, Style style, Placement placement)
+    : out_(out), style_(style), inside_string_(placement == Placement::InsideString) {}
+
+void Writer::quoted(std::string_view s) {
+  out_ += QUOTE[inside_string_];
+  append_escaped(out_, s, inside_string_ ? TWICE : ONCE);
+  out_ += QUOTE[inside_string_];
+}
 
 void Writer::line_break() {
   if (style_ != Style::Pretty) return;
-  out_ += '\n';
+  out_ += LINE_END[inside_string_];
   out_.append(2 * open_.size(), ' ');
 }
-
 void Writer::before_value() {
   if (after_key_) {
     after_key_ = false;
@@ -102,7 +146,7 @@ void Writer::key(std::string_view name) {
   if (open_.back() == OBJECT_WITH_MEMBERS) out_ += ',';
   open_.back() = OBJECT_WITH_MEMBERS;
   line_break();
-  append_quoted_json(out_, name);
+  quoted(name);
   out_ += style_ == Style::Pretty ? ": " : ":";
   after_key_ = true;
 }
@@ -165,7 +209,18 @@ void Writer::floating(double d) {
 
 void Writer::string(std::string_view s) {
   before_value();
-  append_quoted_json(out_, s);
+  quoted(s);
+}
+
+void Writer::escaped_string(const EscapedText& text) {
+  before_value();
+  out_ += QUOTE[inside_string_];
+  if (inside_string_) {
+    append_escaped(out_, text.escaped(), ONCE);
+  } else {
+    out_ += text.escaped();
+  }
+  out_ += QUOTE[inside_string_];
 }
 
 void Writer::value(const Value& v) {

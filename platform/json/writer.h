@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/json/escaped_text.h"
 #include "platform/json/value.h"
 
 namespace plv::json {
@@ -12,11 +13,18 @@ namespace plv::json {
 // lines and request bodies) or in the pretty layout (two-space indent, "[]" and "{}" for empty
 // containers, ": " after a key). Containers are opened and closed explicitly so that record
 // writers can stream their fields without building a tree.
+//
+// Placed inside a string, the writer writes the text's escaped form instead: what it appends is
+// the content of a JSON string of an enclosing document (a pretty line end becomes "\n", the
+// quotes of a string "\"", its own escapes are escaped once more), so that a large text is
+// written once, straight into its final place.
 class Writer {
  public:
   enum class Style { Compact, Pretty };
+  enum class Placement { Document, InsideString };
 
-  explicit Writer(std::string& out, Style style = Style::Pretty);
+  explicit Writer(std::string& out, Style style = Style::Pretty,
+                  Placement placement = Placement::Document);
 
   void begin_object();
   void key(std::string_view name);  // before each member's value
@@ -31,13 +39,18 @@ class Writer {
   void floating(double d);  // shortest form, ".0" when whole, non-finite as null
   void string(std::string_view s);
   void value(const Value& v);
+  // A string whose content is already in its escaped form.
+  void escaped_string(const EscapedText& text);
 
  private:
   void before_value();
   void line_break();  // a line end and the indent of the current depth, in the pretty style
 
+  void quoted(std::string_view s);
+
   std::string& out_;
   Style style_;
+  bool inside_string_;
   // Per open container: whether it has had a member or element yet.
   std::string open_;  // 'o' or 'a' per level, upper case once non-empty
   bool after_key_ = false;
@@ -49,5 +62,7 @@ class Writer {
 
 // Appends s as a JSON string literal with the escaping of the writers.
 void append_quoted_json(std::string& out, std::string_view s);
+// Appends the content of that literal alone, without the quotes.
+void append_escaped_json(std::string& out, std::string_view s);
 
 }  // namespace plv::json

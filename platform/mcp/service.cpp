@@ -29,7 +29,8 @@ asio::awaitable<std::string> answer_request(std::shared_ptr<const Handler> handl
   const json::Value id = context.id;
   auto answer = (*handler)(std::move(request), std::move(context));
   auto outcome = co_await std::move(answer);
-  co_return response_line(id, outcome);
+  // Consumed: a tool's text becomes the line in its own buffer.
+  co_return response_line(id, std::move(outcome));
 }
 
 [[noreturn]] void task_threw(std::exception_ptr error) {

@@ -4,18 +4,12 @@ namespace plovane {
 
 namespace json = plv::json;
 
-ToolText to_pretty_json(const json::Value& value) { return json::to_pretty(value); }
+ToolText to_pretty_json(const json::Value& value) {
+  return to_pretty_json_with([&](json::Writer& writer) { writer.value(value); });
+}
 
-json::Value tool_call_result(std::string text) {
-  json::Object item;
-  item.append("type", "text");
-  item.append("text", std::move(text));
-  json::Array content;
-  content.emplace_back(std::move(item));
-  json::Object result;
-  result.append("content", std::move(content));
-  result.append("isError", false);
-  return result;
+plv::mcp::Result tool_call_result(json::EscapedText text) {
+  return plv::mcp::Result::tool_text(std::move(text));
 }
 
 plv::mcp::ProtocolError tool_failure(std::string message) {

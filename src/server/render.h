@@ -5,44 +5,51 @@
 #include <utility>
 #include <vector>
 
+#include "platform/json/escaped_text.h"
 #include "platform/json/value.h"
 #include "platform/json/writer.h"
+#include "platform/mcp/envelope.h"
 #include "platform/mcp/protocol_error.h"
 #include "tessaly/src/client/client_error.h"
 #include "tessaly/src/model/record.h"
 
 namespace plovane {
 
-// What a tool body yields: its result text, or the error of the call.
-using ToolText = std::expected<std::string, plv::mcp::ProtocolError>;
+// What a tool body yields: its result text, or the error of the call. The text is held in the
+// form it takes inside the response line (escaped as a JSON string's content), since it is
+// written there once, straight from the records.
+using ToolText = std::expected<plv::json::EscapedText, plv::mcp::ProtocolError>;
 
-// A value as pretty JSON text (two-space indent, no line end after the last character).
-// Values made of JSON data always have a text form; the error side is the -32603 a value
-// without one would give.
-[[nodiscard]] ToolText to_pretty_json(const plv::json::Value& value);
-
-// The pretty text written by a record writer: `write(writer)` appends exactly one value.
+// The pretty text (two-space indent, no line end after the last character) that `write(writer)`
+// writes: exactly one value.
 template <class Write>
 [[nodiscard]] ToolText to_pretty_json_with(Write&& write) {
-  std::string text;
-  plv::json::Writer writer(text, plv::json::Writer::Style::Pretty);
+  std::string escaped;
+  plv::json::Writer writer(escaped, plv::json::Writer::Style::Pretty,
+                           plv::json::Writer::Placement::InsideString);
   std::forward<Write>(write)(writer);
-  return text;
+  return plv::json::EscapedText::adopt(std::move(escaped));
 }
+
+// A value as pretty JSON text. Values made of JSON data always have a text form; the error side
+// is the -32603 a value without one would give.
+[[nodiscard]] ToolText to_pretty_json(const plv::json::Value& value);
 
 // A tracker record, or a list of them ("[]" when empty), through the record's own writer.
 template <tessaly::model::Record R>
 [[nodiscard]] ToolText to_pretty_json(const R& record) {
-  return tessaly::model::to_pretty_text(record);
+  return to_pretty_json_with(
+      [&](plv::json::Writer& writer) { tessaly::model::write_record(writer, record); });
 }
 template <tessaly::model::Record R>
 [[nodiscard]] ToolText to_pretty_json(const std::vector<R>& records) {
-  return tessaly::model::to_pretty_text(records);
+  return to_pretty_json_with(
+      [&](plv::json::Writer& writer) { tessaly::model::write_list(writer, records); });
 }
 
 // The tools/call result that carries a tool's text:
 // {"content":[{"type":"text","text":text}],"isError":false}.
-[[nodiscard]] plv::json::Value tool_call_result(std::string text);
+[[nodiscard]] plv::mcp::Result tool_call_result(plv::json::EscapedText text);
 
 // -32603 with the given message: the error of every failure inside a tool body.
 [[nodiscard]] plv::mcp::ProtocolError tool_failure(std::string message);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/json/value.h"
+#include "platform/mcp/envelope.h"
 #include "platform/mcp/protocol_error.h"
 
 namespace plovane {
@@ -34,7 +35,7 @@ struct ToolInvocation {
 
 // The outcome of one tool call: the call result object
 // {"content":[{"type":"text","text":...}],"isError":false}, or the request's error.
-using CallOutcome = std::expected<plv::json::Value, plv::mcp::ProtocolError>;
+using CallOutcome = plv::mcp::Outcome;
 // Lazy: a route has read the arguments when it returns; the body runs only when awaited.
 using ToolFuture = asio::awaitable<CallOutcome>;
 using CallRoute = ToolFuture (*)(ToolInvocation);

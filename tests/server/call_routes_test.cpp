@@ -163,7 +163,7 @@ class CallRoutes : public testing::Test {
       }
       return;
     }
-    ASSERT_FALSE(outcome) << json::to_compact(*outcome);
+    ASSERT_FALSE(outcome) << json::to_compact(outcome->to_value());
     EXPECT_EQ(outcome.error(),
               (plv::mcp::ProtocolError{
                   -32602, "failed to deserialize parameters: " + std::string(expected)}));
@@ -193,7 +193,7 @@ TEST_F(CallRoutes, TheBodyGetsTheRecordAndItsTextBecomesTheCallResult) {
   const CallOutcome outcome =
       call("list_users", R"({"unknown": [1], "top": 3, "query": "a b", "extra": null})");
   ASSERT_TRUE(outcome) << outcome.error().message;
-  EXPECT_EQ(json::to_compact(*outcome),
+  EXPECT_EQ(json::to_compact(outcome->to_value()),
             R"({"content":[{"type":"text","text":"[]"}],"isError":false})");
   const auto requests = tracker_.take_requests();
   ASSERT_EQ(requests.size(), 1u);

@@ -60,7 +60,8 @@ TEST(ToPrettyJson, RecordWritersShareTheLayout) {
 }
 
 TEST(ToolCallResult, CarriesTheTextAsTheOnlyItem) {
-  EXPECT_EQ(json::to_compact(tool_call_result("{\n  \"ok\": true\n}")),
+  EXPECT_EQ(json::to_compact(
+                tool_call_result(json::EscapedText::escape("{\n  \"ok\": true\n}")).to_value()),
             R"({"content":[{"type":"text","text":"{\n  \"ok\": true\n}"}],"isError":false})");
 }
 

@@ -7,6 +7,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/json/escaped_text.h"
+#include "tests/platform/json/tricky_texts.h"
 
 namespace plv::json {
 namespace {
@@ -173,6 +177,65 @@ TEST(Writer, AppendsToWhatIsThere) {
   writer.value(Value(Array{1}));
   out += '}';
   EXPECT_EQ(out, R"({"jsonrpc":"2.0","result":[1]})");
+}
+
+// The text as a key, a string, an array element and a nested member, beside every other kind.
+Value value_around(const std::string& text) {
+  return Value(object_of(
+      {{text, Array{Value(text), 1, std::int64_t{-2}, 2.5, Value(), true, Object{}, Array{}}},
+       {"nested", Array{object_of({{text, Value(text)}})}}}));
+}
+
+TEST(Writer, InsideAStringWritesTheEscapedFormOfTheDocument) {
+  for (const auto style : {Writer::Style::Pretty, Writer::Style::Compact}) {
+    for (const std::string& text : plv::test::tricky_texts()) {
+      SCOPED_TRACE(::testing::PrintToString(text));
+      std::string document;
+      Writer(document, style).value(value_around(text));
+      std::string inside;
+      Writer(inside, style, Writer::Placement::InsideString).value(value_around(text));
+      std::string expected;
+      append_escaped_json(expected, document);
+      EXPECT_EQ(inside, expected);
+    }
+  }
+  std::string inside;
+  Writer(inside, Writer::Style::Pretty, Writer::Placement::InsideString)
+      .value(Value(object_of({{"a", Value("x\"y\n")}})));
+  EXPECT_EQ(inside, R"({\n  \"a\": \"x\\\"y\\n\"\n})");
+}
+
+TEST(Writer, AnEscapedStringIsPlacedAsItIs) {
+  for (const std::string& text : plv::test::tricky_texts()) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const EscapedText escaped = EscapedText::escape(text);
+    std::string document;
+    Writer(document).escaped_string(escaped);
+    std::string quoted;
+    append_quoted_json(quoted, text);
+    EXPECT_EQ(document, quoted);
+    std::string inside;
+    Writer(inside, Writer::Style::Pretty, Writer::Placement::InsideString).escaped_string(escaped);
+    std::string expected;
+    append_escaped_json(expected, quoted);
+    EXPECT_EQ(inside, expected);
+  }
+}
+
+TEST(EscapedText, HoldsTheStringsContentAndGivesTheTextBack) {
+  EXPECT_EQ(EscapedText::escape("a\"b\\c\n\x01\x7f").escaped(), "a\\\"b\\\\c\\n\\u0001\x7f");
+  EXPECT_EQ(EscapedText().escaped(), "");
+  for (const std::string& text : plv::test::tricky_texts()) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const EscapedText escaped = EscapedText::escape(text);
+    std::string quoted;
+    append_quoted_json(quoted, text);
+    EXPECT_EQ('"' + escaped.escaped() + '"', quoted);
+    EXPECT_EQ(escaped.text(), text);
+    EXPECT_TRUE(escaped == text);
+    EXPECT_FALSE(escaped == text + " ");
+    EXPECT_EQ(EscapedText::adopt(escaped.escaped()), escaped);
+  }
 }
 
 TEST(WriterDeathTest, MisuseIsABrokenInvariant) {

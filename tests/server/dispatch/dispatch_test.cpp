@@ -85,7 +85,7 @@ Dispatched dispatch(const std::shared_ptr<const TrackerServer>& server, std::str
 
 // The outcome as text: the compact result, or "error CODE: MESSAGE".
 std::string text_of(const Outcome& outcome) {
-  if (outcome) return plv::json::to_compact(*outcome);
+  if (outcome) return plv::json::to_compact(outcome->to_value());
   return "error " + std::to_string(outcome.error().code) + ": " + outcome.error().message;
 }
 

@@ -107,7 +107,7 @@ TEST_F(AgileTools, ListSprintsReadsEveryPageOfAFullBoard) {
   tracker_.script("GET", sprints_target("1-3", 100), {reply(200, "[]")});
   const ToolText text = run(run_list_sprints({.board_name = "Ops"}, *client_));
   ASSERT_TRUE(text) << text.error().message;
-  auto written = plv::json::read_text<plv::json::Value>(*text);
+  auto written = plv::json::read_text<plv::json::Value>(text->text());
   ASSERT_TRUE(written);
   ASSERT_TRUE(written->is_array());
   const plv::json::Array& sprints = written->as_array();

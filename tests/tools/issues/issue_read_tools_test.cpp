@@ -299,7 +299,7 @@ TEST_F(ActivitiesTool, WithoutLimitReadsOnePage) {
   const ToolText text =
       run(run_get_issue_activities({.issue_id = "A-1", .limit = std::nullopt}, *client_));
   ASSERT_TRUE(text) << text.error().message;
-  EXPECT_EQ(length_of(*text), 100u);
+  EXPECT_EQ(length_of(text->text()), 100u);
   EXPECT_EQ(targets(), pages({0}));
 }
 
@@ -312,7 +312,7 @@ TEST_F(ActivitiesTool, TheLimitDecidesThePages) {
 
   const ToolText all = run(run_get_issue_activities({.issue_id = "A-1", .limit = 250}, *client_));
   ASSERT_TRUE(all) << all.error().message;
-  EXPECT_EQ(length_of(*all), 230u);
+  EXPECT_EQ(length_of(all->text()), 230u);
   EXPECT_EQ(targets(), pages({0, 100, 200}));
 }
 

@@ -229,7 +229,7 @@ TEST_F(ProjectTools, ListProjectsThroughItsRouteIgnoresUnknownArguments) {
   ASSERT_TRUE(direct) << direct.error().message;
   plv::json::Object item;
   item.append("type", "text");
-  item.append("text", *direct);
+  item.append("text", direct->text());
   plv::json::Object expected;
   expected.append("content", plv::json::Array{plv::json::Value(std::move(item))});
   expected.append("isError", false);
