@@ -67,11 +67,12 @@ TEST_F(CommentTools, ListCommentsShowsEveryCommentOfALongIssue) {
   plv::fake::script_list(tracker_, COMMENTS, comments);
   const ToolText text = run(run_list_comments({.issue_id = "PROJ-1"}, *client_));
   ASSERT_TRUE(text) << text.error().message;
-  EXPECT_NE(text->find("\"id\": \"4-149\""), std::string::npos);
-  EXPECT_EQ(text->find("\"id\": \"4-150\""), std::string::npos);
+  const std::string shown_text = text->text();
+  EXPECT_NE(shown_text.find("\"id\": \"4-149\""), std::string::npos);
+  EXPECT_EQ(shown_text.find("\"id\": \"4-150\""), std::string::npos);
   std::size_t shown = 0;
-  for (std::size_t at = text->find("\"id\""); at != std::string::npos;
-       at = text->find("\"id\"", at + 1)) {
+  for (std::size_t at = shown_text.find("\"id\""); at != std::string::npos;
+       at = shown_text.find("\"id\"", at + 1)) {
     ++shown;
   }
   EXPECT_EQ(shown, 150u);
