@@ -1,6 +1,6 @@
 #include "src/server/call_routes.h"
 
-#include "src/server/call_route.h"
+#include "src/toolkit/call_route.h"
 #include "src/tools/agile/tools.h"
 #include "src/tools/articles/tools.h"
 #include "src/tools/comments/tools.h"

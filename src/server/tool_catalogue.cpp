@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "src/server/call_routes.h"
-#include "src/server/schema.h"
+#include "src/toolkit/schema.h"
 #include "src/tools/agile/arguments.h"
 #include "src/tools/articles/arguments.h"
 #include "src/tools/comments/arguments.h"

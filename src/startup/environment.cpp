@@ -1,4 +1,4 @@
-#include "src/server/environment.h"
+#include "src/startup/environment.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "platform/json/value.h"
-#include "src/server/argument_field.h"
+#include "src/toolkit/argument_field.h"
 
 namespace plovane {
 

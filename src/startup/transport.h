@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/server/environment.h"
-#include "src/server/startup_error.h"
+#include "src/startup/environment.h"
+#include "src/startup/startup_error.h"
 
 namespace plovane {
 

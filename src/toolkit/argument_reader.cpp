@@ -1,4 +1,4 @@
-#include "src/server/argument_reader.h"
+#include "src/toolkit/argument_reader.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "src/server/startup_error.h"
+#include "src/startup/startup_error.h"
 
 #include <cstdio>
 #include <string_view>

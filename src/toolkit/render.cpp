@@ -1,4 +1,4 @@
-#include "src/server/render.h"
+#include "src/toolkit/render.h"
 
 namespace plovane {
 

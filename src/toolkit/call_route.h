@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "platform/mcp/protocol_error.h"
-#include "src/server/argument_reader.h"
-#include "src/server/render.h"
 #include "src/server/tool_catalogue.h"
 #include "src/server/tracker_server.h"
+#include "src/toolkit/argument_reader.h"
+#include "src/toolkit/render.h"
 
 namespace plovane {
 

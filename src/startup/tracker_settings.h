@@ -3,8 +3,8 @@
 #include <expected>
 #include <string>
 
-#include "src/server/environment.h"
-#include "src/server/startup_error.h"
+#include "src/startup/environment.h"
+#include "src/startup/startup_error.h"
 
 namespace plovane {
 

@@ -1,4 +1,4 @@
-#include "src/server/call_route.h"
+#include "src/toolkit/call_route.h"
 
 namespace plovane::detail {
 

@@ -1,4 +1,4 @@
-#include "src/server/schema.h"
+#include "src/toolkit/schema.h"
 
 #include <mutex>
 #include <string>

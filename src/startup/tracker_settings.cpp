@@ -1,4 +1,4 @@
-#include "src/server/tracker_settings.h"
+#include "src/startup/tracker_settings.h"
 
 #include "platform/url/url_check.h"
 

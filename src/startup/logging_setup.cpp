@@ -1,4 +1,4 @@
-#include "src/server/logging_setup.h"
+#include "src/startup/logging_setup.h"
 
 #include "platform/log/fatal.h"
 #include "platform/log/filter.h"

@@ -1,4 +1,4 @@
-#include "src/server/transport.h"
+#include "src/startup/transport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "src/server/environment.h"
-#include "src/server/tracker_settings.h"
+#include "src/startup/environment.h"
+#include "src/startup/tracker_settings.h"
 
 namespace plovane {
 namespace {

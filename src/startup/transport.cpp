@@ -1,4 +1,4 @@
-#include "src/server/transport.h"
+#include "src/startup/transport.h"
 
 #include "platform/log/fatal.h"
 #include "platform/text/utf8.h"

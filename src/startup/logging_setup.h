@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "src/server/environment.h"
+#include "src/startup/environment.h"
 
 namespace plovane {
 

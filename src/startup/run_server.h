@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/server/startup_error.h"
+#include "src/startup/startup_error.h"
 
 namespace plovane {
 

@@ -1,4 +1,4 @@
-#include "src/server/run_server.h"
+#include "src/startup/run_server.h"
 
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
@@ -11,12 +11,12 @@
 
 #include "platform/mcp/service.h"
 #include "src/server/dispatch.h"
-#include "src/server/environment.h"
-#include "src/server/logging_setup.h"
 #include "src/server/tool_catalogue.h"
 #include "src/server/tracker_server.h"
-#include "src/server/tracker_settings.h"
-#include "src/server/transport.h"
+#include "src/startup/environment.h"
+#include "src/startup/logging_setup.h"
+#include "src/startup/tracker_settings.h"
+#include "src/startup/transport.h"
 #include "tessaly/src/client/tracker_client.h"
 
 namespace plovane {

@@ -12,7 +12,7 @@
 
 #include "platform/json/value.h"
 #include "platform/mcp/protocol_error.h"
-#include "src/server/argument_field.h"
+#include "src/toolkit/argument_field.h"
 
 namespace plovane {
 
