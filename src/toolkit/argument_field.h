@@ -83,6 +83,12 @@ concept ArgumentType = std::default_initializable<T> && requires {
   T::fields();
 };
 
+// The argument type of every tool that takes none: it accepts any object and skips every member.
+struct NoArgs {
+  static constexpr std::string_view TITLE = "NoArgs";
+  static constexpr auto fields() { return std::tuple{}; }
+};
+
 template <ArgumentType T>
 inline constexpr std::size_t FIELD_COUNT = std::tuple_size_v<decltype(T::fields())>;
 

@@ -19,13 +19,14 @@ using plv::json::Value;
 using plv::mcp::Outcome;
 using plv::mcp::ProtocolError;
 
-// A route that reports what reached it: the tool's name and its arguments (null when absent).
+// A route that reports what reached it: the tool's name, its arguments (null when absent) and
+// whether it got the server's client.
 ToolFuture echo_route(ToolInvocation invocation) {
   Object seen;
   seen.append("tool", Value(invocation.tool_name));
   seen.append("arguments",
               invocation.arguments ? Value(std::move(*invocation.arguments)) : Value());
-  seen.append("server", Value(invocation.server != nullptr));
+  seen.append("client", Value(invocation.client != nullptr));
   co_return Value(std::move(seen));
 }
 
@@ -55,7 +56,8 @@ std::shared_ptr<const TrackerServer> test_server() {
                              .input_schema = schema_with_title("E")},
                     .handler = &echo_route});
   return std::make_shared<const TrackerServer>(
-      TrackerServer{.client = nullptr, .catalogue = std::move(catalogue)});
+      TrackerServer{.client = tessaly::client::TrackerClient::create("http://127.0.0.1:9", "t"),
+                    .catalogue = std::move(catalogue)});
 }
 
 struct Dispatched {
@@ -178,7 +180,7 @@ const MethodCase TOOL_CALL_CASES[] = {
      "error -32602: Tool does not support task-based invocation"},
     {"tools/call", R"({"name":"nope","task":{}})", "error -32603: Task processing not implemented"},
     {"tools/call", R"({"name":"echo","task":null})",
-     R"({"tool":"echo","arguments":null,"server":true})"},
+     R"({"tool":"echo","arguments":null,"client":true})"},
     // Names are matched byte for byte.
     {"tools/call", R"({"name":"nope"})", "error -32602: tool not found"},
     {"tools/call", R"({"name":"Echo"})", "error -32602: tool not found"},
@@ -187,11 +189,11 @@ const MethodCase TOOL_CALL_CASES[] = {
     {"tools/call", R"({"name":""})", "error -32602: tool not found"},
     {"tools/call", R"({"name":"ech"})", "error -32602: tool not found"},
     // The route gets the arguments as they came, or none.
-    {"tools/call", R"({"name":"echo"})", R"({"tool":"echo","arguments":null,"server":true})"},
+    {"tools/call", R"({"name":"echo"})", R"({"tool":"echo","arguments":null,"client":true})"},
     {"tools/call", R"({"name":"echo","arguments":null})",
-     R"({"tool":"echo","arguments":null,"server":true})"},
+     R"({"tool":"echo","arguments":null,"client":true})"},
     {"tools/call", R"({"name":"echo_more","arguments":{"z":1,"a":{"b":[true]},"z":2},"_meta":{}})",
-     R"({"tool":"echo_more","arguments":{"z":2,"a":{"b":[true]}},"server":true})"},
+     R"({"tool":"echo_more","arguments":{"z":2,"a":{"b":[true]}},"client":true})"},
     // A route's error is the request's error, unchanged.
     {"tools/call", R"({"name":"zeta_tool","arguments":{}})", "error -32603: HTTP 500 from x: boom"},
 };
@@ -201,19 +203,6 @@ TEST(Dispatch, ChecksToolCallsAndRunsTheRoute) {
   for (const auto& c : TOOL_CALL_CASES) {
     SCOPED_TRACE(c.params ? c.params : "<none>");
     EXPECT_EQ(text_of(dispatch(server, c.method, c.params).outcome), c.answer);
-  }
-}
-
-TEST(Dispatch, FindToolGivesACopyForTheExactNameOnly) {
-  const auto server = test_server();
-  const auto found = find_tool(*server, "echo_more");
-  ASSERT_TRUE(found.has_value());
-  EXPECT_EQ(found->name, "echo_more");
-  EXPECT_EQ(found->description, "Echoes more.");
-  EXPECT_EQ(found->input_schema, server->catalogue.lookup_tool("echo_more")->tool.input_schema);
-  for (const char* name : {"Echo_more", "echo_more ", "", "zeta"}) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(find_tool(*server, name).has_value());
   }
 }
 

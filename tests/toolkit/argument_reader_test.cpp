@@ -75,7 +75,7 @@ const ReadCase READ_CASES[] = {
     {&read_as<tools::GetIssueArgs>, "{}", "missing field `issue_id`"},
     {&read_as<tools::SearchIssuesArgs>, "absent", "query=- top=- skip=-"},
     {&read_as<tools::ListUsersArgs>, "{}", "query=- top=-"},
-    {&read_as<tools::projects::NoArgs>, R"({"verbose": true, "x": [1, {"y": null}]})", ""},
+    {&read_as<NoArgs>, R"({"verbose": true, "x": [1, {"y": null}]})", ""},
     // Names match exactly or not at all.
     {&read_as<tools::GetIssueArgs>, R"({"Issue_Id": "PROJ-1", "issueId": "PROJ-2"})",
      "missing field `issue_id`"},

@@ -60,10 +60,7 @@ TEST(InputSchema, ExactTextOfAddWorkItemArgs) {
 TEST(InputSchema, ExactTextOfNoArgs) {
   constexpr std::string_view NO_ARGS =
       R"({"type":"object","title":"NoArgs","$schema":"https://json-schema.org/draft/2020-12/schema"})";
-  EXPECT_EQ(compact(input_schema_for<tools::issues::NoArgs>()), NO_ARGS);
-  EXPECT_EQ(compact(input_schema_for<tools::projects::NoArgs>()), NO_ARGS);
-  EXPECT_EQ(compact(input_schema_for<tools::agile::NoArgs>()), NO_ARGS);
-  EXPECT_EQ(compact(input_schema_for<tools::users::NoArgs>()), NO_ARGS);
+  EXPECT_EQ(compact(input_schema_for<NoArgs>()), NO_ARGS);
 }
 
 TEST(InputSchema, MultiLineDescriptionsKeepTheirLineFeeds) {
@@ -85,7 +82,7 @@ TEST(InputSchema, MultiLineDescriptionsKeepTheirLineFeeds) {
 // name:type:length, "?" marking an optional field, length being the description's.
 struct SchemaCase {
   std::string_view title;
-  std::shared_ptr<const json::Object> (*schema)();
+  const std::shared_ptr<const json::Object>& (*schema)();
   std::string_view fields;
 };
 
@@ -125,10 +122,7 @@ const SchemaCase SCHEMA_CASES[] = {
      "issue_id:string:70 board_name:string:46 sprint_name:string:42"},
     {"ListUsersArgs", &input_schema_for<tools::ListUsersArgs>, "query:string?:66 top:integer?:48"},
     {"GetUserArgs", &input_schema_for<tools::GetUserArgs>, "login:string:22"},
-    {"NoArgs", &input_schema_for<tools::issues::NoArgs>, ""},
-    {"NoArgs", &input_schema_for<tools::projects::NoArgs>, ""},
-    {"NoArgs", &input_schema_for<tools::agile::NoArgs>, ""},
-    {"NoArgs", &input_schema_for<tools::users::NoArgs>, ""},
+    {"NoArgs", &input_schema_for<NoArgs>, ""},
 };
 
 struct ExpectedField {
@@ -220,33 +214,19 @@ TEST(InputSchema, EveryTypeHasItsFieldsInDeclarationOrder) {
   EXPECT_EQ(optional_fields, 18u);
 }
 
-TEST(SchemaCache, SecondRequestOnAThreadGivesTheSameObject) {
-  const auto first = input_schema_for<tools::SetSprintArgs>();
-  const auto second = input_schema_for<tools::SetSprintArgs>();
+TEST(InputSchema, EveryRequestOfATypeGivesTheSameObject) {
+  const auto& first = input_schema_for<tools::SetSprintArgs>();
+  const auto& second = input_schema_for<tools::SetSprintArgs>();
   EXPECT_EQ(first.get(), second.get());
-  EXPECT_EQ(SchemaCache::for_this_thread().find(typeid(tools::SetSprintArgs)).get(), first.get());
+  EXPECT_NE(first.get(), input_schema_for<tools::GetUserArgs>().get());
 }
 
-TEST(SchemaCache, TheFourEmptyTypesAreFourEntries) {
-  const auto issues = input_schema_for<tools::issues::NoArgs>();
-  const auto users = input_schema_for<tools::users::NoArgs>();
-  EXPECT_NE(issues.get(), users.get());
-  EXPECT_EQ(*issues, *users);
-}
-
-TEST(SchemaCache, EachThreadMakesItsOwn) {
+TEST(InputSchema, EveryThreadSharesTheOneObject) {
   const auto here = input_schema_for<tools::GetUserArgs>();
   std::shared_ptr<const json::Object> there;
-  bool found_before = true;
-  std::thread other([&] {
-    found_before = SchemaCache::for_this_thread().find(typeid(tools::GetUserArgs)) != nullptr;
-    there = input_schema_for<tools::GetUserArgs>();
-  });
+  std::thread other([&] { there = input_schema_for<tools::GetUserArgs>(); });
   other.join();
-  EXPECT_FALSE(found_before);
-  ASSERT_NE(there, nullptr);
-  EXPECT_NE(here.get(), there.get());
-  EXPECT_EQ(*here, *there);
+  EXPECT_EQ(here.get(), there.get());
 }
 
 }  // namespace

@@ -36,13 +36,4 @@ struct SetSprintArgs {
   }
 };
 
-namespace agile {
-
-struct NoArgs {
-  static constexpr std::string_view TITLE = "NoArgs";
-  static constexpr auto fields() { return std::tuple{}; }
-};
-
-}  // namespace agile
-
 }  // namespace plovane::tools

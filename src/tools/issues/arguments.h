@@ -121,14 +121,4 @@ struct IssueIdArgs {
   }
 };
 
-namespace issues {
-
-// Each tool group has its own empty argument type, with its own schema cache entry.
-struct NoArgs {
-  static constexpr std::string_view TITLE = "NoArgs";
-  static constexpr auto fields() { return std::tuple{}; }
-};
-
-}  // namespace issues
-
 }  // namespace plovane::tools

@@ -19,13 +19,4 @@ struct ProjectRefArgs {
   }
 };
 
-namespace projects {
-
-struct NoArgs {
-  static constexpr std::string_view TITLE = "NoArgs";
-  static constexpr auto fields() { return std::tuple{}; }
-};
-
-}  // namespace projects
-
 }  // namespace plovane::tools

@@ -33,13 +33,4 @@ struct GetUserArgs {
   }
 };
 
-namespace users {
-
-struct NoArgs {
-  static constexpr std::string_view TITLE = "NoArgs";
-  static constexpr auto fields() { return std::tuple{}; }
-};
-
-}  // namespace users
-
 }  // namespace plovane::tools

@@ -1,5 +1,3 @@
-#include "src/server/call_routes.h"
-
 #include <gtest/gtest.h>
 
 #include <asio/io_context.hpp>
@@ -11,6 +9,7 @@
 
 #include "platform/json/reader.h"
 #include "platform/json/writer.h"
+#include "src/server/tool_catalogue.h"
 #include "src/server/tracker_server.h"
 #include "tests/fixtures/fake_tracker.h"
 #include "tests/fixtures/run.h"
@@ -145,7 +144,7 @@ class CallRoutes : public testing::Test {
     }
     auto outcome = plv::fake::run(io_, entry->handler({.tool_name = std::string(tool),
                                                        .arguments = std::move(object),
-                                                       .server = server_}));
+                                                       .client = server_->client}));
     if (!outcome) {
       ADD_FAILURE() << tool << " never completed";
       return std::unexpected(plv::mcp::ProtocolError{0, "never completed"});
@@ -208,25 +207,6 @@ TEST_F(CallRoutes, TheBodysErrorIsPassedOnUnchanged) {
   EXPECT_EQ(outcome.error(),
             (plv::mcp::ProtocolError{
                 -32603, "HTTP 404 from " + tracker_.url(target) + R"(: {"error":"Not Found"})"}));
-}
-
-TEST(SharedReaders, TakeTheArgumentsOutAndLeaveTheRest) {
-  ToolInvocation invocation{.tool_name = "get_project", .arguments = json::Object{}, .server = {}};
-  invocation.arguments->append("short_name", "PROJ");
-  auto record = read_project_ref_args(invocation);
-  ASSERT_TRUE(record);
-  EXPECT_EQ(record->short_name, "PROJ");
-  EXPECT_EQ(invocation.tool_name, "get_project");
-
-  ToolInvocation empty{.tool_name = "get_article", .arguments = std::nullopt, .server = {}};
-  auto missing = read_article_id_args(empty);
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), (plv::mcp::ProtocolError{
-                                 -32602, "failed to deserialize parameters: missing field `id`"}));
-  auto missing_issue = read_issue_id_args(empty);
-  ASSERT_FALSE(missing_issue);
-  EXPECT_EQ(missing_issue.error().message,
-            "failed to deserialize parameters: missing field `issue_id`");
 }
 
 }  // namespace
