@@ -1,9 +1,8 @@
 #include "src/startup/environment.h"
 
-#include <cstdio>
 #include <cstdlib>
 
-#include "platform/json/describe.h"
+#include "platform/text/quoted.h"
 #include "platform/text/utf8.h"
 
 namespace plovane {
@@ -31,40 +30,10 @@ std::expected<std::string, VariableError> read_text_variable(const VariableLooku
   return std::move(*value);
 }
 
-namespace {
-
-// The inside of the quoted form of a well-formed run, with apostrophes escaped too.
-void append_run(std::string& out, std::string_view run) {
-  if (run.empty()) return;
-  const std::string quoted = plv::json::quoted_form(run);
-  const std::string_view inside = std::string_view(quoted).substr(1, quoted.size() - 2);
-  for (const char c : inside) {
-    if (c == '\'') out += '\\';
-    out += c;
-  }
-}
-
-}  // namespace
-
 std::string os_text_debug_form(std::string_view bytes) {
-  std::string out = "\"";
-  std::size_t run_start = 0;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto sequence = plv::text::decode_utf8(bytes.substr(i));
-    if (sequence.status == plv::text::Utf8Status::Valid) {
-      i += sequence.length;
-      continue;
-    }
-    append_run(out, bytes.substr(run_start, i - run_start));
-    char escape[8];
-    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(bytes[i]));
-    out += escape;
-    ++i;
-    run_start = i;
-  }
-  append_run(out, bytes.substr(run_start));
-  out += '"';
+  std::string out;
+  plv::text::append_quoted(
+      out, bytes, {.invalid = plv::text::InvalidUtf8::HexBytes, .escape_apostrophe = true});
   return out;
 }
 
