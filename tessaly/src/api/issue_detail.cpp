@@ -70,7 +70,7 @@ asio::awaitable<std::expected<IssueLinks, client::ClientError>> fetch_issue_link
   result.links.reserve(entries->size());
   // Positions count every entry, skipped or not, so a warning points at the tracker's own list.
   for (std::size_t position = 0; position < entries->size(); ++position) {
-    auto link = model::read_issue_link_from_value((*entries)[position]);
+    auto link = model::read_record<model::IssueLink>((*entries)[position]);
     if (!link) {
       result.warnings.push_back("links: skipped entry " + std::to_string(position) + ": " +
                                 link.error().message);
