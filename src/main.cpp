@@ -13,9 +13,9 @@
 
 #include "platform/log/fatal.h"
 #include "platform/log/write_all.h"
-#include "src/server/memory_tuning.h"
-#include "src/server/run_server.h"
-#include "src/server/startup_error.h"
+#include "src/startup/memory_tuning.h"
+#include "src/startup/run_server.h"
+#include "src/startup/startup_error.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/json/read_as.h"
 #include "platform/mcp/envelope.h"
-#include "src/server/render.h"
+#include "src/toolkit/render.h"
 #include "tessaly/src/model/user.h"
 
 namespace {

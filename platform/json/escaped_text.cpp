@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "platform/json/invariant.h"
 #include "platform/json/reader.h"
 #include "platform/json/writer.h"
+#include "platform/log/fatal.h"
 
 namespace plv::json {
 
@@ -16,7 +16,7 @@ EscapedText EscapedText::escape(std::string_view text) {
 
 std::string EscapedText::text() const {
   auto read = parse('"' + escaped_ + '"');
-  if (!read || !read->is_string()) detail::broken_invariant("escaped text: not a string's content");
+  if (!read || !read->is_string()) plv::fatal("escaped text: not a string's content");
   return std::move(read->as_string());
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/json/describe.h"
-#include "platform/json/invariant.h"
 #include "platform/json/syntax_messages.h"
+#include "platform/log/fatal.h"
 
 namespace plv::json {
 
@@ -139,7 +139,7 @@ Result<void> Reader::check_depth(std::size_t open_levels) const {
 
 Reader::Level& Reader::innermost(bool object) {
   if (levels_.empty() || levels_.back().object != object) {
-    broken_invariant(object ? "json reader: no object is open" : "json reader: no array is open");
+    plv::fatal(object ? "json reader: no object is open" : "json reader: no array is open");
   }
   return levels_.back();
 }
@@ -176,7 +176,7 @@ Result<bool> Reader::step_object(bool& first) {
 }
 
 Result<std::optional<std::string>> Reader::next_key() {
-  if (colon_pending_) broken_invariant("json reader: the value of the previous key was not read");
+  if (colon_pending_) plv::fatal("json reader: the value of the previous key was not read");
   auto more = step_object(innermost(true).first);
   if (!more) return std::unexpected(std::move(more).error());
   if (!*more) return std::nullopt;
@@ -189,7 +189,7 @@ Result<std::optional<std::string>> Reader::next_key() {
 }
 
 Result<void> Reader::end_object() {
-  if (colon_pending_) broken_invariant("json reader: the value of the last key was not read");
+  if (colon_pending_) plv::fatal("json reader: the value of the last key was not read");
   innermost(true);
   skip_whitespace();
   if (at_end()) return std::unexpected(error_at_peek(EOF_OBJECT));

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/json/describe.h"
-#include "platform/json/invariant.h"
+#include "platform/log/fatal.h"
 
 namespace plv::json {
 
@@ -125,7 +125,7 @@ void Writer::before_value() {
   if (open_.empty()) return;
   char& level = open_.back();
   if (level == OBJECT || level == OBJECT_WITH_MEMBERS) {
-    detail::broken_invariant("json writer: a value inside an object needs a key first");
+    plv::fatal("json writer: a value inside an object needs a key first");
   }
   if (level == ARRAY_WITH_ELEMENTS) out_ += ',';
   level = ARRAY_WITH_ELEMENTS;
@@ -141,7 +141,7 @@ void Writer::begin_object() {
 void Writer::key(std::string_view name) {
   if (open_.empty() || after_key_ ||
       (open_.back() != OBJECT && open_.back() != OBJECT_WITH_MEMBERS)) {
-    detail::broken_invariant("json writer: a key belongs directly inside an object");
+    plv::fatal("json writer: a key belongs directly inside an object");
   }
   if (open_.back() == OBJECT_WITH_MEMBERS) out_ += ',';
   open_.back() = OBJECT_WITH_MEMBERS;
@@ -154,7 +154,7 @@ void Writer::key(std::string_view name) {
 void Writer::end_object() {
   if (open_.empty() || after_key_ ||
       (open_.back() != OBJECT && open_.back() != OBJECT_WITH_MEMBERS)) {
-    detail::broken_invariant("json writer: end_object without an open object");
+    plv::fatal("json writer: end_object without an open object");
   }
   const bool had_members = open_.back() == OBJECT_WITH_MEMBERS;
   open_.pop_back();
@@ -170,7 +170,7 @@ void Writer::begin_array() {
 
 void Writer::end_array() {
   if (open_.empty() || (open_.back() != ARRAY && open_.back() != ARRAY_WITH_ELEMENTS)) {
-    detail::broken_invariant("json writer: end_array without an open array");
+    plv::fatal("json writer: end_array without an open array");
   }
   const bool had_elements = open_.back() == ARRAY_WITH_ELEMENTS;
   open_.pop_back();

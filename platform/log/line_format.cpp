@@ -1,8 +1,9 @@
 #include "platform/log/line_format.h"
 
+#include <algorithm>
 #include <cstdio>
 
-#include "platform/text/char_class.h"
+#include "platform/text/quoted.h"
 #include "platform/text/utf8.h"
 
 namespace plv::log {
@@ -34,23 +35,41 @@ void append_painted(std::string& out, std::string_view style, std::string_view t
   out += RESET;
 }
 
-void append_hex_escape(std::string& out, char32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
-  out += buffer;
-}
-
-// Display text is written as is, except that a line end inside it becomes its escape: a
-// message or value may carry text from outside (a tracker's error body, a configured URL),
-// and a raw line end would split the event and let that text pass for log lines of its own.
+// Display text is written as is, except for the characters that could act on a terminal or
+// split the line: a message or value may carry text from outside (a tracker's id or error body,
+// a configured URL). A line end becomes \n or \r, so that text cannot pass for log lines of its
+// own; NUL becomes \0 and every other control character (C0 but the tab, DEL, C1: ESC starts
+// the sequences that clear the screen or move the cursor) \u{hex}, as in the debugging form;
+// a byte that is not UTF-8 becomes \xHH.
 void append_display_text(std::string& out, std::string_view text) {
-  for (auto end = text.find_first_of("\r\n"); end != std::string_view::npos;
-       end = text.find_first_of("\r\n")) {
-    out += text.substr(0, end);
-    out += text[end] == '\n' ? "\\n" : "\\r";
-    text.remove_prefix(end + 1);
+  while (!text.empty()) {
+    const auto plain = std::find_if(text.begin(), text.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return (byte < 0x20 && byte != '\t') || byte >= 0x7F;
+    });
+    out.append(text.begin(), plain);
+    text.remove_prefix(static_cast<std::size_t>(plain - text.begin()));
+    if (text.empty()) return;
+    const text::Utf8Sequence sequence = text::decode_utf8(text);
+    if (sequence.status != text::Utf8Status::Valid) {
+      text::append_byte_escape(out, static_cast<unsigned char>(text[0]));
+      text.remove_prefix(1);
+      continue;
+    }
+    const char32_t c = sequence.code_point;
+    if (c == U'\n') {
+      out += "\\n";
+    } else if (c == U'\r') {
+      out += "\\r";
+    } else if (c == U'\0') {
+      out += "\\0";
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      text::append_code_point_escape(out, c);
+    } else {
+      out += text.substr(0, sequence.length);
+    }
+    text.remove_prefix(sequence.length);
   }
-  out += text;
 }
 
 void append_field_value(std::string& out, const Field& field) {
@@ -68,36 +87,7 @@ void append_field_value(std::string& out, const Field& field) {
 }  // namespace
 
 void append_debug_text(std::string& out, std::string_view text) {
-  out += '"';
-  while (!text.empty()) {
-    const text::Utf8Sequence sequence = text::decode_utf8(text);
-    if (sequence.status != text::Utf8Status::Valid) {
-      // One byte at a time: the bytes after a broken lead may start a good sequence.
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned char>(text[0]));
-      out += buffer;
-      text.remove_prefix(1);
-      continue;
-    }
-    const char32_t c = sequence.code_point;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        // Printable ASCII is most of any log text: spare it the property lookup.
-        if ((c >= 0x20 && c < 0x7F) || !text::is_unprintable(c)) {
-          out += text.substr(0, sequence.length);
-        } else {
-          append_hex_escape(out, c);
-        }
-    }
-    text.remove_prefix(sequence.length);
-  }
-  out += '"';
+  text::append_quoted(out, text, {.invalid = text::InvalidUtf8::HexBytes});
 }
 
 std::string format_timestamp(std::chrono::system_clock::time_point when) {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/json/invariant.h"
 #include "platform/json/reader.h"
 #include "platform/json/writer.h"
+#include "platform/log/fatal.h"
 
 namespace plv::mcp {
 
@@ -90,7 +90,7 @@ json::Value Result::to_value() const {
   Writer writer(compact, Writer::Style::Compact);
   write_tool_text(writer, std::get<json::EscapedText>(form_), [] {});
   auto read = json::parse(compact);
-  if (!read) json::detail::broken_invariant("tool text result: not readable back");
+  if (!read) plv::fatal("tool text result: not readable back");
   return std::move(*read);
 }
 

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 
+#include "platform/log/fatal.h"
 #include "platform/url/code_points.h"
 
 namespace plv::url {
@@ -41,8 +43,7 @@ const UIDNA& uts46() {
     UIDNA* idna = uidna_openUTS46(UTS46_OPTIONS, &status);
     if (U_FAILURE(status) || idna == nullptr) {
       // Without its data ICU cannot judge any domain; carrying on would refuse good URLs.
-      std::fprintf(stderr, "fatal: cannot open the UTS #46 processor: %s\n", u_errorName(status));
-      std::abort();
+      plv::fatal(std::string("cannot open the UTS #46 processor: ") + u_errorName(status));
     }
     return std::unique_ptr<UIDNA, IdnaCloser>(idna);
   }();

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/log/fatal.h"
 #include "platform/url/code_points.h"
 #include "platform/url/host.h"
 
@@ -76,11 +77,6 @@ enum class State {
   FileHost,
 };
 
-[[noreturn]] void broken_invariant(const char* what) {
-  std::fprintf(stderr, "fatal: %s\n", what);
-  std::abort();
-}
-
 // End of input is a code point of its own to the state machine.
 constexpr int END = -1;
 
@@ -96,7 +92,7 @@ class UrlParser {
       auto done = step_once(current());
       if (done) return std::move(*done);
     }
-    broken_invariant("the URL parser did not reach the end of its input");
+    plv::fatal("the URL parser did not reach the end of its input");
   }
 
  private:
@@ -134,7 +130,7 @@ class UrlParser {
       case State::FileSlash: return file_slash(c);
       case State::FileHost: return file_host(c);
     }
-    broken_invariant("the URL parser is in an unknown state");
+    plv::fatal("the URL parser is in an unknown state");
   }
 
   Outcome scheme_start(int c) {

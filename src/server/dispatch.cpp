@@ -139,7 +139,7 @@ asio::awaitable<Outcome> call_tool(std::shared_ptr<const TrackerServer> server,
   }
   ToolInvocation invocation{.tool_name = std::move(call->name),
                             .arguments = std::move(call->arguments),
-                            .server = server};
+                            .client = server->client};
   // Formed before it is awaited: g++ 12 mishandles by-value temporaries of a co_await operand.
   auto future = entry->handler(std::move(invocation));
   auto outcome = co_await std::move(future);
@@ -147,12 +147,6 @@ asio::awaitable<Outcome> call_tool(std::shared_ptr<const TrackerServer> server,
 }
 
 }  // namespace
-
-std::optional<ToolDescription> find_tool(const TrackerServer& server, std::string_view name) {
-  const CatalogueEntry* entry = server.catalogue.lookup_tool(name);
-  if (entry == nullptr) return std::nullopt;
-  return entry->tool;
-}
 
 asio::awaitable<Outcome> dispatch_request(std::shared_ptr<const TrackerServer> server,
                                           plv::mcp::Request request,

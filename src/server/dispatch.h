@@ -2,8 +2,6 @@
 
 #include <asio/awaitable.hpp>
 #include <memory>
-#include <optional>
-#include <string_view>
 
 #include "platform/mcp/envelope.h"
 #include "platform/mcp/request.h"
@@ -11,10 +9,6 @@
 #include "src/server/tracker_server.h"
 
 namespace plovane {
-
-// A copy of the description of the tool registered under exactly this name.
-[[nodiscard]] std::optional<ToolDescription> find_tool(const TrackerServer& server,
-                                                       std::string_view name);
 
 // Answers one client request: the fixed answers of the server (initialize, ping, the empty
 // lists, tools/list), tools/call through the catalogue, and -32601 with the method's name for

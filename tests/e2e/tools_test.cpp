@@ -20,7 +20,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr const auto& LISTING_ORDER = plv::fake::TOOL_LISTING_ORDER;
+const std::vector<std::string_view> LISTING_ORDER = plv::fake::tool_listing_order();
 
 constexpr std::string_view FIELDS = "?fields=id,login,fullName,email,banned";
 

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "tests/fixtures/tool_names.h"
 
 namespace plovane {
 namespace {
@@ -76,7 +73,40 @@ constexpr DescriptionCase DESCRIPTIONS[] = {
     {"get_user", 27, "Get a single user by login."},
 };
 
-constexpr const auto& LISTING_ORDER = plv::fake::TOOL_LISTING_ORDER;
+// Every tool name, in the byte order in which the server lists them: the fixed list the other
+// tests take from the catalogue.
+constexpr std::string_view LISTING_ORDER[] = {
+    "add_comment",
+    "add_work_item",
+    "apply_command",
+    "create_article",
+    "create_issue",
+    "delete_article",
+    "delete_issue",
+    "delete_work_item",
+    "get_article",
+    "get_current_user",
+    "get_issue",
+    "get_issue_activities",
+    "get_project",
+    "get_user",
+    "list_articles",
+    "list_boards",
+    "list_comments",
+    "list_issue_attachments",
+    "list_issue_custom_fields",
+    "list_link_types",
+    "list_project_states",
+    "list_project_vcs_processors",
+    "list_projects",
+    "list_sprints",
+    "list_users",
+    "list_work_items",
+    "search_issues",
+    "set_issue_sprint",
+    "update_article",
+    "update_issue",
+};
 
 TEST(ToolCatalogue, ListsThirtyToolsByNameInByteOrder) {
   const ToolCatalogue catalogue = build_tool_catalogue();
@@ -110,13 +140,11 @@ TEST(ToolCatalogue, ToolsOfOneArgumentTypeShareOneSchema) {
   EXPECT_EQ(schema_of("get_project"), schema_of("list_project_states"));
   EXPECT_EQ(schema_of("get_project"), schema_of("list_project_vcs_processors"));
   EXPECT_EQ(schema_of("get_article"), schema_of("delete_article"));
-  // The four tools without arguments have four types of their own, with equal schemas.
-  const std::set<const plv::json::Object*> empty_schemas = {
-      schema_of("list_link_types"), schema_of("list_projects"), schema_of("list_boards"),
-      schema_of("get_current_user")};
-  EXPECT_EQ(empty_schemas.size(), 4u);
-  for (const auto* schema : empty_schemas) EXPECT_EQ(*schema, *schema_of("list_boards"));
-  // A second catalogue on the same thread reuses the cached schemas.
+  // The four tools without arguments share the one empty type.
+  EXPECT_EQ(schema_of("list_link_types"), schema_of("list_boards"));
+  EXPECT_EQ(schema_of("list_projects"), schema_of("list_boards"));
+  EXPECT_EQ(schema_of("get_current_user"), schema_of("list_boards"));
+  // A second catalogue reuses the schemas.
   EXPECT_EQ(build_tool_catalogue().lookup_tool("get_user")->tool.input_schema.get(),
             schema_of("get_user"));
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "src/server/argument_field.h"
+#include "src/toolkit/argument_field.h"
 #include "src/tools/issue_id_description.h"
 
 namespace plovane::tools {
@@ -35,14 +35,5 @@ struct SetSprintArgs {
     };
   }
 };
-
-namespace agile {
-
-struct NoArgs {
-  static constexpr std::string_view TITLE = "NoArgs";
-  static constexpr auto fields() { return std::tuple{}; }
-};
-
-}  // namespace agile
 
 }  // namespace plovane::tools

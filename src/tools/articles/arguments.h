@@ -6,7 +6,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "src/server/argument_field.h"
+#include "src/toolkit/argument_field.h"
 
 namespace plovane::tools {
 

@@ -1,5 +1,5 @@
+#include "src/toolkit/optional_view.h"
 #include "src/tools/articles/tools.h"
-#include "src/tools/optional_view.h"
 #include "tessaly/src/api/articles.h"
 
 namespace plovane::tools {

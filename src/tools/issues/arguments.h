@@ -6,7 +6,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "src/server/argument_field.h"
+#include "src/toolkit/argument_field.h"
 #include "src/tools/issue_id_description.h"
 
 namespace plovane::tools {
@@ -120,15 +120,5 @@ struct IssueIdArgs {
     return std::tuple{arg_field("issue_id", &IssueIdArgs::issue_id, ISSUE_ID_DESCRIPTION)};
   }
 };
-
-namespace issues {
-
-// Each tool group has its own empty argument type, with its own schema cache entry.
-struct NoArgs {
-  static constexpr std::string_view TITLE = "NoArgs";
-  static constexpr auto fields() { return std::tuple{}; }
-};
-
-}  // namespace issues
 
 }  // namespace plovane::tools

@@ -10,15 +10,15 @@ namespace {
 void write_issue_detail(plv::json::Writer& writer, const tessaly::api::IssueDetail& detail) {
   writer.begin_object();
   writer.key("issue");
-  tessaly::model::write_issue(writer, detail.issue);
+  tessaly::model::write_record(writer, detail.issue);
   writer.key("comments");
-  tessaly::model::write_comment_list(writer, detail.comments);
+  tessaly::model::write_list(writer, detail.comments);
   writer.key("workItems");
-  tessaly::model::write_work_item_list(writer, detail.work_items);
+  tessaly::model::write_list(writer, detail.work_items);
   writer.key("sprints");
-  tessaly::model::write_sprint_list(writer, detail.sprints);
+  tessaly::model::write_list(writer, detail.sprints);
   writer.key("links");
-  tessaly::model::write_issue_link_list(writer, detail.links);
+  tessaly::model::write_list(writer, detail.links);
   writer.key("warnings");
   writer.begin_array();
   for (const std::string& warning : detail.warnings) writer.string(warning);

@@ -1,5 +1,5 @@
+#include "src/toolkit/optional_view.h"
 #include "src/tools/issues/tools.h"
-#include "src/tools/optional_view.h"
 #include "tessaly/src/api/issue_changes.h"
 
 namespace plovane::tools {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "src/server/argument_field.h"
+#include "src/toolkit/argument_field.h"
 
 namespace plovane::tools {
 
@@ -18,14 +18,5 @@ struct ProjectRefArgs {
         arg_field("short_name", &ProjectRefArgs::short_name, "Project short name (e.g. `PROJ`).")};
   }
 };
-
-namespace projects {
-
-struct NoArgs {
-  static constexpr std::string_view TITLE = "NoArgs";
-  static constexpr auto fields() { return std::tuple{}; }
-};
-
-}  // namespace projects
 
 }  // namespace plovane::tools

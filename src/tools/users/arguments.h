@@ -6,7 +6,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "src/server/argument_field.h"
+#include "src/toolkit/argument_field.h"
 
 namespace plovane::tools {
 
@@ -32,14 +32,5 @@ struct GetUserArgs {
     return std::tuple{arg_field("login", &GetUserArgs::login, "User login to look up.")};
   }
 };
-
-namespace users {
-
-struct NoArgs {
-  static constexpr std::string_view TITLE = "NoArgs";
-  static constexpr auto fields() { return std::tuple{}; }
-};
-
-}  // namespace users
 
 }  // namespace plovane::tools

@@ -1,4 +1,4 @@
-#include "src/tools/optional_view.h"
+#include "src/toolkit/optional_view.h"
 #include "src/tools/users/tools.h"
 #include "tessaly/src/api/users.h"
 

@@ -2,7 +2,7 @@
 
 #include <asio/awaitable.hpp>
 
-#include "src/server/render.h"
+#include "src/toolkit/render.h"
 #include "src/tools/users/arguments.h"
 #include "tessaly/src/client/tracker_client.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "src/server/argument_field.h"
+#include "src/toolkit/argument_field.h"
 #include "src/tools/issue_id_description.h"
 
 namespace plovane::tools {

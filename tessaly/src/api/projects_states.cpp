@@ -50,7 +50,7 @@ fetch_project_states(const client::TrackerClient& client, std::string_view short
   if (values == nullptr) co_return states;
   states.reserve(values->size());
   for (const json::Value& value : *values) {
-    auto state = model::read_bundle_value_from_value(value);
+    auto state = model::read_record<model::BundleValue>(value);
     // A parsed value has no place in the body, so the message stands without a position.
     if (!state) {
       co_return std::unexpected(

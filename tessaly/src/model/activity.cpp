@@ -48,25 +48,4 @@ template struct Codec<ActivityCustomFieldRef>;
 template struct Codec<ActivityField>;
 template struct Codec<Activity>;
 
-plv::json::Result<std::vector<Activity>> read_activity_list(plv::json::Reader& reader) {
-  return Codec<Activity>::read_list(reader);
-}
-
-plv::json::Result<ActivityCategory> read_activity_category(plv::json::Reader& reader) {
-  return Codec<ActivityCategory>::read(reader);
-}
-
-plv::json::Result<std::optional<ActivityField>> read_activity_field(plv::json::Reader& reader) {
-  return detail::read_optional<ActivityField>(reader);
-}
-
-plv::json::Result<std::optional<ActivityCustomFieldRef>> read_activity_custom_field_ref(
-    plv::json::Reader& reader) {
-  return detail::read_optional<ActivityCustomFieldRef>(reader);
-}
-
-void write_activity_list(plv::json::Writer& writer, const std::vector<Activity>& activities) {
-  Codec<Activity>::write_list(writer, activities);
-}
-
 }  // namespace tessaly::model

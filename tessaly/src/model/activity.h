@@ -57,16 +57,4 @@ extern template struct Codec<ActivityCustomFieldRef>;
 extern template struct Codec<ActivityField>;
 extern template struct Codec<Activity>;
 
-[[nodiscard]] plv::json::Result<std::vector<Activity>> read_activity_list(
-    plv::json::Reader& reader);
-[[nodiscard]] plv::json::Result<ActivityCategory> read_activity_category(plv::json::Reader& reader);
-// The JSON null gives absent.
-[[nodiscard]] plv::json::Result<std::optional<ActivityField>> read_activity_field(
-    plv::json::Reader& reader);
-[[nodiscard]] plv::json::Result<std::optional<ActivityCustomFieldRef>>
-read_activity_custom_field_ref(plv::json::Reader& reader);
-
-// Each activity with all seven keys: an absent field is null, added and removed as received.
-void write_activity_list(plv::json::Writer& writer, const std::vector<Activity>& activities);
-
 }  // namespace tessaly::model

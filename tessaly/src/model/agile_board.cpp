@@ -15,12 +15,4 @@ struct detail::RecordTable<AgileBoard> {
 
 template struct Codec<AgileBoard>;
 
-plv::json::Result<std::vector<AgileBoard>> read_agile_board_list(plv::json::Reader& reader) {
-  return Codec<AgileBoard>::read_list(reader);
-}
-
-void write_agile_board_list(plv::json::Writer& writer, const std::vector<AgileBoard>& boards) {
-  Codec<AgileBoard>::write_list(writer, boards);
-}
-
 }  // namespace tessaly::model

@@ -18,8 +18,4 @@ template <>
 inline constexpr bool is_record<AgileBoard> = true;
 extern template struct Codec<AgileBoard>;
 
-[[nodiscard]] plv::json::Result<std::vector<AgileBoard>> read_agile_board_list(
-    plv::json::Reader& reader);
-void write_agile_board_list(plv::json::Writer& writer, const std::vector<AgileBoard>& boards);
-
 }  // namespace tessaly::model

@@ -57,33 +57,4 @@ template struct Codec<ArticleProjectRef>;
 template struct Codec<ArticleTag>;
 template struct Codec<Article>;
 
-plv::json::Result<Article> read_article(plv::json::Reader& reader) {
-  return Codec<Article>::read(reader);
-}
-
-plv::json::Result<std::vector<Article>> read_article_list(plv::json::Reader& reader) {
-  return Codec<Article>::read_list(reader);
-}
-
-plv::json::Result<std::optional<ArticleRef>> read_article_ref(plv::json::Reader& reader) {
-  return detail::read_optional<ArticleRef>(reader);
-}
-
-plv::json::Result<std::optional<ArticleProjectRef>> read_article_project_ref(
-    plv::json::Reader& reader) {
-  return detail::read_optional<ArticleProjectRef>(reader);
-}
-
-plv::json::Result<std::vector<ArticleTag>> read_article_tag_list(plv::json::Reader& reader) {
-  return detail::read_list_or_null<ArticleTag>(reader);
-}
-
-void write_article(plv::json::Writer& writer, const Article& article) {
-  Codec<Article>::write(writer, article);
-}
-
-void write_article_list(plv::json::Writer& writer, const std::vector<Article>& articles) {
-  Codec<Article>::write_list(writer, articles);
-}
-
 }  // namespace tessaly::model

@@ -67,19 +67,4 @@ extern template struct Codec<ArticleProjectRef>;
 extern template struct Codec<ArticleTag>;
 extern template struct Codec<Article>;
 
-[[nodiscard]] plv::json::Result<Article> read_article(plv::json::Reader& reader);
-[[nodiscard]] plv::json::Result<std::vector<Article>> read_article_list(plv::json::Reader& reader);
-// The JSON null gives absent.
-[[nodiscard]] plv::json::Result<std::optional<ArticleRef>> read_article_ref(
-    plv::json::Reader& reader);
-[[nodiscard]] plv::json::Result<std::optional<ArticleProjectRef>> read_article_project_ref(
-    plv::json::Reader& reader);
-// The JSON null gives the empty list.
-[[nodiscard]] plv::json::Result<std::vector<ArticleTag>> read_article_tag_list(
-    plv::json::Reader& reader);
-
-// All twelve keys; an absent parentArticle, project, visibility or reporter is null.
-void write_article(plv::json::Writer& writer, const Article& article);
-void write_article_list(plv::json::Writer& writer, const std::vector<Article>& articles);
-
 }  // namespace tessaly::model

@@ -20,12 +20,4 @@ struct detail::RecordTable<Attachment> {
 
 template struct Codec<Attachment>;
 
-plv::json::Result<std::vector<Attachment>> read_attachment_list(plv::json::Reader& reader) {
-  return Codec<Attachment>::read_list(reader);
-}
-
-void write_attachment_list(plv::json::Writer& writer, const std::vector<Attachment>& attachments) {
-  Codec<Attachment>::write_list(writer, attachments);
-}
-
 }  // namespace tessaly::model

@@ -26,8 +26,4 @@ template <>
 inline constexpr bool is_record<Attachment> = true;
 extern template struct Codec<Attachment>;
 
-[[nodiscard]] plv::json::Result<std::vector<Attachment>> read_attachment_list(
-    plv::json::Reader& reader);
-void write_attachment_list(plv::json::Writer& writer, const std::vector<Attachment>& attachments);
-
 }  // namespace tessaly::model

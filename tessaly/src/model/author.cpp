@@ -15,12 +15,4 @@ struct detail::RecordTable<Author> {
 
 template struct Codec<Author>;
 
-plv::json::Result<Author> read_author(plv::json::Reader& reader) {
-  return Codec<Author>::read(reader);
-}
-
-void write_author(plv::json::Writer& writer, const Author& author) {
-  Codec<Author>::write(writer, author);
-}
-
 }  // namespace tessaly::model

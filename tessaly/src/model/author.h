@@ -18,7 +18,4 @@ template <>
 inline constexpr bool is_record<Author> = true;
 extern template struct Codec<Author>;
 
-[[nodiscard]] plv::json::Result<Author> read_author(plv::json::Reader& reader);
-void write_author(plv::json::Writer& writer, const Author& author);
-
 }  // namespace tessaly::model

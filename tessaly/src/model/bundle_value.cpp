@@ -16,12 +16,4 @@ struct detail::RecordTable<BundleValue> {
 
 template struct Codec<BundleValue>;
 
-plv::json::Result<BundleValue> read_bundle_value_from_value(const plv::json::Value& value) {
-  return Codec<BundleValue>::read(value);
-}
-
-void write_bundle_value_list(plv::json::Writer& writer, const std::vector<BundleValue>& values) {
-  Codec<BundleValue>::write_list(writer, values);
-}
-
 }  // namespace tessaly::model

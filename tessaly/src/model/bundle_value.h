@@ -20,9 +20,4 @@ template <>
 inline constexpr bool is_record<BundleValue> = true;
 extern template struct Codec<BundleValue>;
 
-// One element of the State field's values, taken from a tree its caller already parsed.
-[[nodiscard]] plv::json::Result<BundleValue> read_bundle_value_from_value(
-    const plv::json::Value& value);
-void write_bundle_value_list(plv::json::Writer& writer, const std::vector<BundleValue>& values);
-
 }  // namespace tessaly::model

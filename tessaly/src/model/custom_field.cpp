@@ -24,21 +24,4 @@ struct detail::RecordTable<CustomFieldsOnly> {
 template struct Codec<CustomField>;
 template struct Codec<CustomFieldsOnly>;
 
-plv::json::Result<std::vector<CustomField>> read_custom_field_list(plv::json::Reader& reader) {
-  return Codec<CustomField>::read_list(reader);
-}
-
-plv::json::Result<std::vector<CustomField>> read_custom_field_list_from_value(
-    const plv::json::Value& value) {
-  return Codec<CustomField>::read_list(value);
-}
-
-plv::json::Result<CustomFieldsOnly> read_custom_fields_only(plv::json::Reader& reader) {
-  return Codec<CustomFieldsOnly>::read(reader);
-}
-
-void write_custom_field_list(plv::json::Writer& writer, const std::vector<CustomField>& fields) {
-  Codec<CustomField>::write_list(writer, fields);
-}
-
 }  // namespace tessaly::model

@@ -30,14 +30,4 @@ inline constexpr bool is_record<CustomFieldsOnly> = true;
 extern template struct Codec<CustomField>;
 extern template struct Codec<CustomFieldsOnly>;
 
-[[nodiscard]] plv::json::Result<std::vector<CustomField>> read_custom_field_list(
-    plv::json::Reader& reader);
-[[nodiscard]] plv::json::Result<std::vector<CustomField>> read_custom_field_list_from_value(
-    const plv::json::Value& value);
-[[nodiscard]] plv::json::Result<CustomFieldsOnly> read_custom_fields_only(
-    plv::json::Reader& reader);
-
-// An array of {name, value} objects; a JSON null value is written as null.
-void write_custom_field_list(plv::json::Writer& writer, const std::vector<CustomField>& fields);
-
 }  // namespace tessaly::model

@@ -18,12 +18,4 @@ struct detail::RecordTable<IssueComment> {
 
 template struct Codec<IssueComment>;
 
-plv::json::Result<std::vector<IssueComment>> read_comment_list(plv::json::Reader& reader) {
-  return Codec<IssueComment>::read_list(reader);
-}
-
-void write_comment_list(plv::json::Writer& writer, const std::vector<IssueComment>& comments) {
-  Codec<IssueComment>::write_list(writer, comments);
-}
-
 }  // namespace tessaly::model

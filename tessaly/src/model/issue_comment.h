@@ -25,9 +25,4 @@ template <>
 inline constexpr bool is_record<IssueComment> = true;
 extern template struct Codec<IssueComment>;
 
-[[nodiscard]] plv::json::Result<std::vector<IssueComment>> read_comment_list(
-    plv::json::Reader& reader);
-// Every comment with all five keys; an absent time stamp is null.
-void write_comment_list(plv::json::Writer& writer, const std::vector<IssueComment>& comments);
-
 }  // namespace tessaly::model

@@ -15,12 +15,4 @@ struct detail::RecordTable<IssueLink> {
 
 template struct Codec<IssueLink>;
 
-plv::json::Result<IssueLink> read_issue_link_from_value(const plv::json::Value& value) {
-  return Codec<IssueLink>::read(value);
-}
-
-void write_issue_link_list(plv::json::Writer& writer, const std::vector<IssueLink>& links) {
-  Codec<IssueLink>::write_list(writer, links);
-}
-
 }  // namespace tessaly::model

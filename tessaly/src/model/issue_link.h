@@ -21,9 +21,4 @@ template <>
 inline constexpr bool is_record<IssueLink> = true;
 extern template struct Codec<IssueLink>;
 
-[[nodiscard]] plv::json::Result<IssueLink> read_issue_link_from_value(
-    const plv::json::Value& value);
-// Each link as {linkType, issues}, the issues written in full by write_issue_list.
-void write_issue_link_list(plv::json::Writer& writer, const std::vector<IssueLink>& links);
-
 }  // namespace tessaly::model

@@ -19,16 +19,4 @@ struct detail::RecordTable<Project> {
 
 template struct Codec<Project>;
 
-plv::json::Result<std::vector<Project>> read_project_list(plv::json::Reader& reader) {
-  return Codec<Project>::read_list(reader);
-}
-
-void write_project(plv::json::Writer& writer, const Project& project) {
-  Codec<Project>::write(writer, project);
-}
-
-void write_project_list(plv::json::Writer& writer, const std::vector<Project>& projects) {
-  Codec<Project>::write_list(writer, projects);
-}
-
 }  // namespace tessaly::model

@@ -24,9 +24,4 @@ template <>
 inline constexpr bool is_record<Project> = true;
 extern template struct Codec<Project>;
 
-[[nodiscard]] plv::json::Result<std::vector<Project>> read_project_list(plv::json::Reader& reader);
-// All six keys; an absent leader is null.
-void write_project(plv::json::Writer& writer, const Project& project);
-void write_project_list(plv::json::Writer& writer, const std::vector<Project>& projects);
-
 }  // namespace tessaly::model

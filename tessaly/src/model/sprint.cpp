@@ -19,24 +19,4 @@ struct detail::RecordTable<Sprint> {
 
 template struct Codec<Sprint>;
 
-static_assert(detail::FIELD_COUNT<Sprint> == static_cast<std::size_t>(SprintField::Archived) + 1);
-
-std::optional<SprintField> match_sprint_field(std::string_view key) {
-  const auto index = detail::match_field<Sprint>(key);
-  if (!index) return std::nullopt;
-  return static_cast<SprintField>(*index);
-}
-
-plv::json::Result<std::vector<Sprint>> read_sprint_list(plv::json::Reader& reader) {
-  return Codec<Sprint>::read_list(reader);
-}
-
-plv::json::Result<std::vector<Sprint>> read_sprint_list_from_value(const plv::json::Value& value) {
-  return Codec<Sprint>::read_list(value);
-}
-
-void write_sprint_list(plv::json::Writer& writer, const std::vector<Sprint>& sprints) {
-  Codec<Sprint>::write_list(writer, sprints);
-}
-
 }  // namespace tessaly::model

@@ -26,16 +26,4 @@ template <>
 inline constexpr bool is_record<Sprint> = true;
 extern template struct Codec<Sprint>;
 
-enum class SprintField : std::uint8_t { Id, Name, IsCurrent, Start, Finish, Archived };
-
-// The field a key of a sprint object names (the whole key, byte for byte), or nullopt.
-[[nodiscard]] std::optional<SprintField> match_sprint_field(std::string_view key);
-
-[[nodiscard]] plv::json::Result<std::vector<Sprint>> read_sprint_list(plv::json::Reader& reader);
-[[nodiscard]] plv::json::Result<std::vector<Sprint>> read_sprint_list_from_value(
-    const plv::json::Value& value);
-
-// Every sprint with all six keys; an absent start or finish is null.
-void write_sprint_list(plv::json::Writer& writer, const std::vector<Sprint>& sprints);
-
 }  // namespace tessaly::model

@@ -18,16 +18,4 @@ struct detail::RecordTable<User> {
 
 template struct Codec<User>;
 
-plv::json::Result<User> read_user(plv::json::Reader& reader) { return Codec<User>::read(reader); }
-
-plv::json::Result<std::vector<User>> read_user_list(plv::json::Reader& reader) {
-  return Codec<User>::read_list(reader);
-}
-
-void write_user(plv::json::Writer& writer, const User& user) { Codec<User>::write(writer, user); }
-
-void write_user_list(plv::json::Writer& writer, const std::vector<User>& users) {
-  Codec<User>::write_list(writer, users);
-}
-
 }  // namespace tessaly::model

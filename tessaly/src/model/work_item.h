@@ -49,16 +49,4 @@ extern template struct Codec<WorkDuration>;
 extern template struct Codec<WorkItem>;
 extern template struct Codec<WorkItemFull>;
 
-[[nodiscard]] plv::json::Result<WorkDuration> read_work_duration(plv::json::Reader& reader);
-[[nodiscard]] plv::json::Result<std::vector<WorkItem>> read_work_item_list(
-    plv::json::Reader& reader);
-[[nodiscard]] plv::json::Result<std::vector<WorkItemFull>> read_work_item_full_list(
-    plv::json::Reader& reader);
-
-// The duration as a whole member (its key, then its object of minutes and presentation) of an
-// object the caller has opened, as the work-item writers write it.
-void write_work_duration(plv::json::Writer& writer, const WorkDuration& duration);
-void write_work_item_list(plv::json::Writer& writer, const std::vector<WorkItem>& items);
-void write_work_item_full_list(plv::json::Writer& writer, const std::vector<WorkItemFull>& items);
-
 }  // namespace tessaly::model

@@ -99,19 +99,34 @@ struct DisplayTextCase {
   std::string_view text;
   std::string_view written;
 };
-// Only the two line ends change; every other byte, even a backslash before an "n", is written
-// as given.
+// Line ends, NUL and every other control character but the tab are escaped, and so is a byte
+// that is not UTF-8 (on a terminal not in UTF-8 mode, 0x9B alone starts a control sequence);
+// every other character, even a backslash before an "n", is written as given.
 constexpr DisplayTextCase DISPLAY_TEXT_CASES[] = {
     {"", ""},
-    {"tab\there \\n \"quoted\" \xC3\xA9 \xFF", "tab\there \\n \"quoted\" \xC3\xA9 \xFF"},
+    {"tab\there \\n \"quoted\" \xC3\xA9 '\xE2\x80\xA8'",
+     "tab\there \\n \"quoted\" \xC3\xA9 '\xE2\x80\xA8'"},
     {"a\nb", "a\\nb"},
     {"a\r\nb", "a\\r\\nb"},
     {"\n\n", "\\n\\n"},
     {"\rend\r", "\\rend\\r"},
-    {std::string_view("nul\0\n", 5), std::string_view("nul\0\\n", 6)},
+    {std::string_view("nul\0\n", 5), "nul\\0\\n"},
+    // ESC: clearing the screen, moving the cursor up, a title change ended by BEL.
+    {"\x1b[2J\x1b[1A", "\\u{1b}[2J\\u{1b}[1A"},
+    {"\x1b]0;owned\x07", "\\u{1b}]0;owned\\u{7}"},
+    // The rest of C0, DEL and C1 (U+0080 to U+009F, CSI being U+009B).
+    {"\x01\x08\x0b\x0c\x1f\x7f", "\\u{1}\\u{8}\\u{b}\\u{c}\\u{1f}\\u{7f}"},
+    {"\xC2\x80\xC2\x9B"
+     "2J\xC2\x9F\xC2\xA0",
+     "\\u{80}\\u{9b}2J\\u{9f}\xC2\xA0"},
+    // Bytes that are not UTF-8, one at a time.
+    {"\xFF\x9B"
+     "2J\xE2\x82",
+     "\\xFF\\x9B"
+     "2J\\xE2\\x82"},
 };
 
-TEST(LineFormat, LineEndsInDisplayTextAreEscapedAndNothingElse) {
+TEST(LineFormat, ControlCharactersInDisplayTextAreEscapedAndNothingElse) {
   for (const auto& c : DISPLAY_TEXT_CASES) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
     const Field fields[] = {Field::display("error", c.text)};

@@ -217,70 +217,40 @@ constexpr ReadCase PROJECT_AND_USER_CASES[] = {
 
 TEST(ProjectAndUserRecords, ReadFromText) { expect_cases(PROJECT_AND_USER_CASES); }
 
-// The readers that the record readers use for their optional parts, called on their own.
-TEST(PartReaders, NullGivesAbsentOrEmpty) {
-  {
-    plv::json::Reader reader("null");
-    auto field = read_activity_field(reader);
-    ASSERT_TRUE(field.has_value());
-    EXPECT_EQ(*field, std::nullopt);
-  }
-  {
-    plv::json::Reader reader(R"({"name":"State"})");
-    auto field = read_activity_field(reader);
-    ASSERT_TRUE(field.has_value());
-    EXPECT_EQ(*field, (ActivityField{.name = "State", .custom_field = std::nullopt}));
-  }
-  {
-    plv::json::Reader reader("null");
-    auto ref = read_activity_custom_field_ref(reader);
-    ASSERT_TRUE(ref.has_value());
-    EXPECT_EQ(*ref, std::nullopt);
-  }
-  {
-    plv::json::Reader reader("null");
-    auto ref = read_article_ref(reader);
-    ASSERT_TRUE(ref.has_value());
-    EXPECT_EQ(*ref, std::nullopt);
-  }
-  {
-    plv::json::Reader reader(R"(["1","P","Project"])");
-    auto ref = read_article_project_ref(reader);
-    ASSERT_TRUE(ref.has_value());
-    EXPECT_EQ(*ref, (ArticleProjectRef{.id = "1", .short_name = "P", .name = "Project"}));
-  }
-  {
-    plv::json::Reader reader("null");
-    auto tags = read_article_tag_list(reader);
-    ASSERT_TRUE(tags.has_value());
-    EXPECT_TRUE(tags->empty());
-  }
-  {
-    plv::json::Reader reader("5");
-    auto tags = read_article_tag_list(reader);
-    ASSERT_FALSE(tags.has_value());
-    EXPECT_EQ(tags.error().to_string(),
-              "invalid type: integer `5`, expected a sequence at line 1 column 1");
-  }
-  {
-    plv::json::Reader reader("null");
-    auto category = read_activity_category(reader);
-    ASSERT_FALSE(category.has_value());
-    EXPECT_EQ(category.error().to_string(),
-              "invalid type: null, expected struct ActivityCategory at line 1 column 4");
-  }
-}
+// The optional parts of a record, read through the record: null gives absent or empty.
+constexpr ReadCase PART_CASES[] = {
+    {"an activity whose field is null", &from_text<Activity>, R"({"id":"a1","field":null})",
+     R"({"id":"a1","timestamp":0,"author":{"login":"","fullName":""},"category":{"id":""},)"
+     R"("field":null,"added":null,"removed":null})"},
+    {"an activity field whose custom field is null", &from_text<Activity>,
+     R"({"id":"a1","field":{"name":"State","customField":null}})",
+     R"({"id":"a1","timestamp":0,"author":{"login":"","fullName":""},"category":{"id":""},)"
+     R"("field":{"name":"State","customField":null},"added":null,"removed":null})"},
+    {"an article whose parent is null", &from_text<Article>, R"({"parentArticle":null})",
+     EMPTY_ARTICLE},
+    {"an article project as an array", &from_text<Article>, R"({"project":["1","P","Project"]})",
+     R"({"id":"","idReadable":"","summary":"","content":"","updated":0,"created":0,)"
+     R"("hasChildren":false,"parentArticle":null,"project":{"id":"1","shortName":"P","name":"Project"},)"
+     R"("tags":[],"visibility":null,"reporter":null})"},
+    {"article tags null", &from_text<Article>, R"({"tags":null})", EMPTY_ARTICLE},
+    {"article tags a number", &from_text<Article>, R"({"tags":5})",
+     "error: invalid type: integer `5`, expected a sequence at line 1 column 9"},
+    {"an activity category null on its own", &from_text<ActivityCategory>, "null",
+     "error: invalid type: null, expected struct ActivityCategory at line 1 column 4"},
+};
+
+TEST(PartReaders, NullGivesAbsentOrEmpty) { expect_cases(PART_CASES); }
 
 // A record reader reads one value and leaves the cursor after it, so that a caller can go on.
 TEST(PartReaders, LeaveTheCursorAfterTheirValue) {
   plv::json::Reader reader(R"([{"login":"a"},{"minutes":3,"presentation":"3m"}])");
   ASSERT_TRUE(reader.begin_array().has_value());
   ASSERT_EQ(reader.next_element(), true);
-  auto author = read_author(reader);
+  auto author = read_record<Author>(reader);
   ASSERT_TRUE(author.has_value());
   EXPECT_EQ(author->login, "a");
   ASSERT_EQ(reader.next_element(), true);
-  auto duration = read_work_duration(reader);
+  auto duration = read_record<WorkDuration>(reader);
   ASSERT_TRUE(duration.has_value());
   EXPECT_EQ(*duration, (WorkDuration{.minutes = 3, .presentation = "3m"}));
   ASSERT_EQ(reader.next_element(), false);
@@ -288,35 +258,20 @@ TEST(PartReaders, LeaveTheCursorAfterTheirValue) {
   EXPECT_TRUE(reader.finish().has_value());
 }
 
-// The field matchers give the field of the table row whose key is the whole key, byte for byte.
-TEST(FieldMatchers, MatchWholeKeysOnly) {
-  EXPECT_EQ(match_issue_field("idReadable"), IssueField::IdReadable);
-  EXPECT_EQ(match_issue_field("summary"), IssueField::Summary);
-  EXPECT_EQ(match_issue_field("description"), IssueField::Description);
-  EXPECT_EQ(match_issue_field("resolved"), IssueField::Resolved);
-  EXPECT_EQ(match_issue_field("customFields"), IssueField::CustomFields);
-  EXPECT_EQ(match_issue_field("sprints"), IssueField::Sprints);
-  EXPECT_EQ(match_sprint_field("id"), SprintField::Id);
-  EXPECT_EQ(match_sprint_field("name"), SprintField::Name);
-  EXPECT_EQ(match_sprint_field("isCurrent"), SprintField::IsCurrent);
-  EXPECT_EQ(match_sprint_field("start"), SprintField::Start);
-  EXPECT_EQ(match_sprint_field("finish"), SprintField::Finish);
-  EXPECT_EQ(match_sprint_field("archived"), SprintField::Archived);
-  EXPECT_EQ(match_issue_link_type_field("name"), IssueLinkTypeField::Name);
-  EXPECT_EQ(match_issue_link_type_field("localizedName"), IssueLinkTypeField::LocalizedName);
-  EXPECT_EQ(match_issue_link_type_field("sourceToTarget"), IssueLinkTypeField::SourceToTarget);
-  EXPECT_EQ(match_issue_link_type_field("targetToSource"), IssueLinkTypeField::TargetToSource);
-  EXPECT_EQ(match_issue_link_type_field("directed"), IssueLinkTypeField::Directed);
-  for (const std::string_view key :
-       {"", "idreadable", "idReadable ", "sprint", "sprintss", "$type", R"(id\u0052eadable)"}) {
-    SCOPED_TRACE(key);
-    EXPECT_EQ(match_issue_field(key), std::nullopt);
-    EXPECT_EQ(match_sprint_field(key), std::nullopt);
-    EXPECT_EQ(match_issue_link_type_field(key), std::nullopt);
-  }
-  EXPECT_EQ(match_sprint_field("Id"), std::nullopt);
-  EXPECT_EQ(match_issue_link_type_field("Directed"), std::nullopt);
-}
+// A key names a field only when it is the whole key, byte for byte; any other key is skipped.
+constexpr ReadCase KEY_CASES[] = {
+    {"issue keys that are not quite field names", &from_text<Issue>,
+     R"({"idReadable":"a","":1,"idreadable":"b","idReadable ":"c","sprint":[1],"sprintss":2,)"
+     R"("$type":"Issue"})",
+     R"({"idReadable":"a","summary":"","description":"","customFields":[]})"},
+    {"sprint keys in other letter case", &from_text<Sprint>,
+     R"({"id":"1","name":"n","Id":"x","isCurrent ":true,"Archived":true})",
+     R"({"id":"1","name":"n","isCurrent":false,"start":null,"finish":null,"archived":false})"},
+    {"link type keys in other letter case", &from_text<IssueLinkType>,
+     R"({"name":"n","Directed":true,"directed ":true})", R"({"name":"n","directed":false})"},
+};
+
+TEST(FieldKeys, MatchWholeKeysOnly) { expect_cases(KEY_CASES); }
 
 }  // namespace
 }  // namespace tessaly::model

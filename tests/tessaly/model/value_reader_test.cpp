@@ -146,36 +146,36 @@ TEST(ValueReaders, NamedReadersTakeParsedValues) {
   ASSERT_TRUE(links.has_value());
   const plv::json::Object& object = links->as_object();
 
-  auto issues = read_issue_list_from_value(*object.find("issues"));
+  auto issues = read_list<Issue>(*object.find("issues"));
   ASSERT_TRUE(issues.has_value());
   ASSERT_EQ(issues->size(), 1u);
   EXPECT_EQ(issues->front().id_readable, "P-1");
   ASSERT_EQ(issues->front().sprints.size(), 1u);
   EXPECT_TRUE(issues->front().sprints.front().archived);
 
-  auto fields = read_custom_field_list_from_value(*object.find("customFields"));
+  auto fields = read_list<CustomField>(*object.find("customFields"));
   ASSERT_TRUE(fields.has_value());
   ASSERT_EQ(fields->size(), 1u);
   EXPECT_EQ(fields->front().value.as_object().find("name")->as_string(), "Bug");
 
-  auto sprints = read_sprint_list_from_value(*object.find("type"));
+  auto sprints = read_list<Sprint>(*object.find("type"));
   ASSERT_FALSE(sprints.has_value());
   EXPECT_EQ(sprints.error().to_string(), "invalid type: map, expected a sequence");
 
-  auto type = read_issue_link_type_from_value(*object.find("type"));
+  auto type = read_record<IssueLinkType>(*object.find("type"));
   ASSERT_TRUE(type.has_value());
   EXPECT_EQ(type->name, "Relates");
 
-  auto link = read_issue_link_from_value(*links);
+  auto link = read_record<IssueLink>(*links);
   ASSERT_TRUE(link.has_value());
   EXPECT_EQ(link->issues, *issues);
 
-  auto state = read_bundle_value_from_value(plv::json::Value("Open"));
+  auto state = read_record<BundleValue>(plv::json::Value("Open"));
   ASSERT_FALSE(state.has_value());
   EXPECT_FALSE(state.error().position.has_value());
   EXPECT_EQ(state.error().message, "invalid type: string \"Open\", expected struct BundleValue");
 
-  auto issue = read_issue_from_value(plv::json::Value(plv::json::Array{plv::json::Value("K-9")}));
+  auto issue = read_record<Issue>(plv::json::Value(plv::json::Array{plv::json::Value("K-9")}));
   ASSERT_TRUE(issue.has_value());
   EXPECT_EQ(issue->id_readable, "K-9");
 }

@@ -42,7 +42,7 @@ TEST(WriteIssue, WritesEveryPartInDeclarationOrder) {
   };
   std::string text;
   plv::json::Writer writer(text);
-  write_issue(writer, issue);
+  write_record<Issue>(writer, issue);
   EXPECT_EQ(text, R"({
   "idReadable": "P-2",
   "summary": "Crash \"on\" start",
@@ -77,7 +77,7 @@ TEST(WriteIssue, WritesEveryPartInDeclarationOrder) {
 TEST(WriteIssue, ListsAreArraysOfTheRecordObjects) {
   std::string empty;
   plv::json::Writer empty_writer(empty);
-  write_issue_list(empty_writer, {});
+  write_list<Issue>(empty_writer, {});
   EXPECT_EQ(empty, "[]");
 
   const std::vector<Issue> issues{{.id_readable = "A-1"}, {.id_readable = "A-2", .resolved = 7}};
@@ -144,12 +144,12 @@ TEST(WriteIssueLink, NestsTheLinkTypeAndTheIssueWriter) {
 TEST(WriteComment, WritesAbsentTimeStampsAsNull) {
   std::string text;
   plv::json::Writer writer(text);
-  write_comment_list(writer, {{.id = "4-1"},
-                              {.id = "4-2",
-                               .created = 1,
-                               .updated = -2,
-                               .text = "t",
-                               .author = {.login = "j", .full_name = "Jane"}}});
+  write_list<IssueComment>(writer, {{.id = "4-1"},
+                                    {.id = "4-2",
+                                     .created = 1,
+                                     .updated = -2,
+                                     .text = "t",
+                                     .author = {.login = "j", .full_name = "Jane"}}});
   EXPECT_EQ(text, R"([
   {
     "id": "4-1",
@@ -192,11 +192,12 @@ TEST(WriteWorkItem, WritesTheDurationObject) {
   },
   "text": "review"
 })");
-  // On its own, the duration writer gives the member as a whole, key included.
+  // The duration on its own, as the work-item writers write it under its key.
   std::string text;
   plv::json::Writer writer(text);
   writer.begin_object();
-  write_work_duration(writer, item.duration);
+  writer.key("duration");
+  write_record(writer, item.duration);
   writer.end_object();
   EXPECT_EQ(text, R"({
   "duration": {
@@ -260,7 +261,7 @@ TEST(WriteActivity, WritesAddedAndRemovedBackWithTheirKeyOrder) {
 TEST(WriteArticle, WritesAllTwelveKeys) {
   std::string text;
   plv::json::Writer writer(text);
-  write_article(writer, Article{});
+  write_record<Article>(writer, Article{});
   EXPECT_EQ(text, R"({
   "id": "",
   "idReadable": "",
@@ -334,10 +335,10 @@ TEST(WriteProject, WritesTheLeaderOrNull) {
 })");
   std::string text;
   plv::json::Writer writer(text);
-  write_project(writer, Project{.id = "0-1",
-                                .short_name = "P",
-                                .archived = true,
-                                .leader = User{.id = "1-1", .login = "j", .banned = true}});
+  write_record<Project>(writer, Project{.id = "0-1",
+                                        .short_name = "P",
+                                        .archived = true,
+                                        .leader = User{.id = "1-1", .login = "j", .banned = true}});
   EXPECT_EQ(text, R"({
   "id": "0-1",
   "shortName": "P",
@@ -386,13 +387,13 @@ TEST(WriteRecords, NestInsideACallersObject) {
   plv::json::Writer writer(text);
   writer.begin_object();
   writer.key("issue");
-  write_issue(writer, Issue{.id_readable = "P-1"});
+  write_record<Issue>(writer, Issue{.id_readable = "P-1"});
   writer.key("comments");
-  write_comment_list(writer, {});
+  write_list<IssueComment>(writer, {});
   writer.key("author");
-  write_author(writer, Author{.login = "j", .full_name = "J"});
+  write_record<Author>(writer, Author{.login = "j", .full_name = "J"});
   writer.key("user");
-  write_user(writer, User{.login = "u"});
+  write_record(writer, User{.login = "u"});
   writer.end_object();
   EXPECT_EQ(text, R"({
   "issue": {

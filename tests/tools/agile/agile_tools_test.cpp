@@ -249,7 +249,7 @@ TEST_F(AgileTools, TheCatalogueRoutesEachToolToItsBody) {
     std::optional<CallOutcome> outcome =
         plv::fake::run(io_, entry->handler({.tool_name = std::string(c.tool),
                                             .arguments = std::move(arguments->as_object()),
-                                            .server = server}));
+                                            .client = client_}));
     ASSERT_TRUE(outcome);
     ASSERT_TRUE(*outcome) << outcome->error().message;
     const std::vector<std::string> sent = requests();

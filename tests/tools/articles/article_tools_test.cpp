@@ -317,7 +317,7 @@ TEST_F(ArticleTools, TheCatalogueRoutesEachToolToItsBody) {
     std::optional<CallOutcome> outcome =
         plv::fake::run(io_, entry->handler({.tool_name = std::string(c.tool),
                                             .arguments = std::move(arguments->as_object()),
-                                            .server = server}));
+                                            .client = client_}));
     ASSERT_TRUE(outcome);
     const std::vector<std::string> sent = requests();
     if (c.request.empty()) {

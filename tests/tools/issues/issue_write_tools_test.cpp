@@ -248,7 +248,7 @@ TEST_F(IssueWriteTools, TheCallRouteHandsTheArgumentsToTheBody) {
   arguments.append("issue_id", "A-1");
   arguments.append("command", "State Fixed");
   const CallOutcome outcome = run(entry->handler(
-      {.tool_name = "apply_command", .arguments = std::move(arguments), .server = server}));
+      {.tool_name = "apply_command", .arguments = std::move(arguments), .client = client_}));
   ASSERT_TRUE(outcome) << outcome.error().message;
   plv::json::Object item;
   item.append("type", "text");

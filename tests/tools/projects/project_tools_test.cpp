@@ -223,7 +223,7 @@ TEST_F(ProjectTools, ListProjectsThroughItsRouteIgnoresUnknownArguments) {
   arguments.append("short_name", "PROJ");
   arguments.append("top", 5);
   const CallOutcome outcome = run(entry->handler(
-      {.tool_name = "list_projects", .arguments = std::move(arguments), .server = server}));
+      {.tool_name = "list_projects", .arguments = std::move(arguments), .client = client_}));
   ASSERT_TRUE(outcome) << outcome.error().message;
   const ToolText direct = run(run_list_projects(*client_));
   ASSERT_TRUE(direct) << direct.error().message;

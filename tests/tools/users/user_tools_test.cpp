@@ -155,7 +155,7 @@ TEST_F(UserTools, TheCallRouteWrapsTheTextAsTheCallResult) {
   const CatalogueEntry* entry = server->catalogue.lookup_tool("get_current_user");
   ASSERT_NE(entry, nullptr);
   const CallOutcome outcome = run(entry->handler(
-      {.tool_name = "get_current_user", .arguments = std::move(ignored), .server = server}));
+      {.tool_name = "get_current_user", .arguments = std::move(ignored), .client = client_}));
   ASSERT_TRUE(outcome) << outcome.error().message;
   plv::json::Object item;
   item.append("type", "text");

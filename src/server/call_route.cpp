@@ -1,9 +1,0 @@
-#include "src/server/call_route.h"
-
-namespace plovane::detail {
-
-ToolFuture finished_future(plv::mcp::ProtocolError error) {
-  co_return std::unexpected(std::move(error));
-}
-
-}  // namespace plovane::detail

@@ -1,0 +1,27 @@
+#include "src/startup/memory_tuning.h"
+
+#include <malloc.h>
+
+namespace plovane {
+
+namespace {
+
+// Blocks up to this size come from the heap rather than a mapping of their own (the C library's
+// largest allowed value on 64-bit systems).
+constexpr int HEAP_BLOCKS_UP_TO = 32 * 1024 * 1024;
+// Free memory at the top of the heap is given back only past this much.
+constexpr int KEEP_FREED_UP_TO = 64 * 1024 * 1024;
+
+}  // namespace
+
+void tune_memory_allocator() {
+  // Fixed values also turn off the allocator's own adjustment of these thresholds.
+  mallopt(M_MMAP_THRESHOLD, HEAP_BLOCKS_UP_TO);
+  mallopt(M_TRIM_THRESHOLD, KEEP_FREED_UP_TO);
+  // Each thread that allocates would otherwise get a heap of its own, each keeping its own
+  // freed memory: with the worker threads taking turns at large calls, that multiplies the
+  // resident size.
+  mallopt(M_ARENA_MAX, 1);
+}
+
+}  // namespace plovane

@@ -1,0 +1,23 @@
+#include "src/toolkit/render.h"
+
+namespace plovane {
+
+namespace json = plv::json;
+
+ToolText to_pretty_json(const json::Value& value) {
+  return to_pretty_json_with([&](json::Writer& writer) { writer.value(value); });
+}
+
+plv::mcp::Result tool_call_result(json::EscapedText text) {
+  return plv::mcp::Result::tool_text(std::move(text));
+}
+
+plv::mcp::ProtocolError tool_failure(std::string message) {
+  return {plv::mcp::ProtocolError::INTERNAL_ERROR, std::move(message)};
+}
+
+plv::mcp::ProtocolError tool_failure(const tessaly::client::ClientError& error) {
+  return tool_failure(error.to_string());
+}
+
+}  // namespace plovane

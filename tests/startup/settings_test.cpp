@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "src/startup/environment.h"
+#include "src/startup/tracker_settings.h"
+
+namespace plovane {
+namespace {
+
+VariableLookup environment_of(std::map<std::string, std::string> variables) {
+  return [variables = std::move(variables)](const char* name) -> std::optional<std::string> {
+    const auto found = variables.find(name);
+    if (found == variables.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+struct SettingsCase {
+  const char* name;
+  std::map<std::string, std::string> environment;
+  const char* outcome;  // "URL | TOKEN", or "error: MESSAGE | CAUSE"
+};
+
+const SettingsCase SETTINGS_CASES[] = {
+    {"both given",
+     {{"YOUTRACK_BASE_URL", "https://tracker.example/youtrack/"}, {"YOUTRACK_TOKEN", "perm:x"}},
+     "https://tracker.example/youtrack/ | perm:x"},
+    {"the texts are kept as given",
+     {{"YOUTRACK_BASE_URL", " HTTP://Tracker.Example:8080///"}, {"YOUTRACK_TOKEN", " t "}},
+     " HTTP://Tracker.Example:8080/// |  t "},
+    {"an empty token",
+     {{"YOUTRACK_BASE_URL", "ftp://files.example"}, {"YOUTRACK_TOKEN", ""}},
+     "ftp://files.example | "},
+    {"no base URL",
+     {{"YOUTRACK_TOKEN", "t"}},
+     "error: YOUTRACK_BASE_URL environment variable is required | environment variable not found"},
+    {"a base URL that is not UTF-8",
+     {{"YOUTRACK_BASE_URL", "https://\xE9t\xE9.example"}},
+     "error: YOUTRACK_BASE_URL environment variable is required | environment variable was not "
+     "valid unicode: \"https://\\xE9t\\xE9.example\""},
+    {"an empty base URL",
+     {{"YOUTRACK_BASE_URL", ""}, {"YOUTRACK_TOKEN", "t"}},
+     "error: YOUTRACK_BASE_URL is not a valid URL:  | relative URL without a base"},
+    {"a relative base URL is reported before a missing token",
+     {{"YOUTRACK_BASE_URL", "/youtrack"}},
+     "error: YOUTRACK_BASE_URL is not a valid URL: /youtrack | relative URL without a base"},
+    {"an empty host",
+     {{"YOUTRACK_BASE_URL", "http://"}, {"YOUTRACK_TOKEN", "t"}},
+     "error: YOUTRACK_BASE_URL is not a valid URL: http:// | empty host"},
+    {"no token",
+     {{"YOUTRACK_BASE_URL", "http://127.0.0.1:1"}},
+     "error: YOUTRACK_TOKEN environment variable is required | environment variable not found"},
+    {"a token that is not UTF-8",
+     {{"YOUTRACK_BASE_URL", "http://127.0.0.1:1"}, {"YOUTRACK_TOKEN", "a\x80"}},
+     "error: YOUTRACK_TOKEN environment variable is required | environment variable was not valid "
+     "unicode: \"a\\x80\""},
+};
+
+TEST(TrackerSettings, ReadsAndChecksTheVariables) {
+  for (const auto& c : SETTINGS_CASES) {
+    SCOPED_TRACE(c.name);
+    const auto settings = read_tracker_settings(environment_of(c.environment));
+    std::string text;
+    if (settings) {
+      text = settings->base_url + " | " + settings->token;
+    } else {
+      text = "error: " + settings.error().message;
+      for (const auto& cause : settings.error().causes) text += " | " + cause;
+    }
+    EXPECT_EQ(text, c.outcome);
+  }
+}
+
+struct DebugFormCase {
+  const char* bytes;
+  const char* form;
+};
+
+const DebugFormCase DEBUG_FORM_CASES[] = {
+    {"", "\"\""},
+    {"\xFF", "\"\\xFF\""},
+    {"a\xFF"
+     "b",
+     "\"a\\xFFb\""},
+    // A broken sequence shows each of its bytes; what follows it reads on.
+    {"\xE2\x82"
+     "A",
+     "\"\\xE2\\x82A\""},
+    {"\xF0\x9F\x98", "\"\\xF0\\x9F\\x98\""},
+    {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},
+    // Around the bad bytes, text is written in its quoted form, the apostrophe escaped too.
+    {"it's \"q\"\t\\\xC3\xA9\xFE", "\"it\\'s \\\"q\\\"\\t\\\\\xC3\xA9\\xFE\""},
+    {"\xC2\xA0\xFF", "\"\\u{a0}\\xFF\""},
+};
+
+TEST(OsTextDebugForm, EscapesBytesThatAreNotUtf8) {
+  for (const auto& c : DEBUG_FORM_CASES) {
+    SCOPED_TRACE(c.form);
+    EXPECT_EQ(os_text_debug_form(c.bytes), c.form);
+  }
+}
+
+}  // namespace
+}  // namespace plovane
