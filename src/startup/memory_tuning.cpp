@@ -18,10 +18,8 @@ void tune_memory_allocator() {
   // Fixed values also turn off the allocator's own adjustment of these thresholds.
   mallopt(M_MMAP_THRESHOLD, HEAP_BLOCKS_UP_TO);
   mallopt(M_TRIM_THRESHOLD, KEEP_FREED_UP_TO);
-  // Each thread that allocates would otherwise get a heap of its own, each keeping its own
-  // freed memory: with the worker threads taking turns at large calls, that multiplies the
-  // resident size.
-  mallopt(M_ARENA_MAX, 1);
+  // The heaps stay one per thread: the task loops that take overlapping calls would otherwise
+  // all queue on one heap's lock, which halved the calls served per second with 32 in flight.
 }
 
 }  // namespace plovane
