@@ -132,9 +132,9 @@ struct ExpectedField {
   std::size_t description_length = 0;
 };
 
-std::vector<ExpectedField> parse_fields(std::string_view spec) {
+std::vector<ExpectedField> parse_fields(std::string_view listing) {
   std::vector<ExpectedField> fields;
-  std::istringstream words{std::string(spec)};
+  std::istringstream words{std::string(listing)};
   std::string word;
   while (words >> word) {
     const auto first = word.find(':');
