@@ -69,6 +69,15 @@ std::optional<std::size_t> status_kib(pid_t pid, const std::string& name) {
   return std::nullopt;
 }
 
+// The figure is read, and held to the bound where memory is measured.
+void expect_memory_within_bound(pid_t pid, const std::string& name) {
+  const auto kib = status_kib(pid, name);
+  ASSERT_TRUE(kib.has_value()) << name;
+  if (MEMORY_MEASURED) {
+    EXPECT_LT(*kib, MEMORY_BOUND_KIB) << name;
+  }
+}
+
 // Writes the requests from a thread of its own, since the server takes them in only as calls
 // end. Should the test stop early, the server is killed first, so that the write ends too.
 class Sender {
@@ -135,11 +144,7 @@ TEST(Flood, EveryRequestOfAFloodGetsExactlyOneReply) {
   Sender sender(*server, std::move(requests));
   ASSERT_EQ(read_tool_results(*server, FLOOD_CALLS), static_cast<std::size_t>(FLOOD_CALLS));
   EXPECT_TRUE(sender.join());
-  const auto peak = status_kib(server->pid(), "VmHWM");
-  ASSERT_TRUE(peak.has_value());
-  if (MEMORY_MEASURED) {
-    EXPECT_LT(*peak, MEMORY_BOUND_KIB);
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_memory_within_bound(server->pid(), "VmHWM"));
   server->close_input();
   EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
   EXPECT_EQ(server->out().read_to_end(PROMPTLY), "");
@@ -165,19 +170,11 @@ TEST(Flood, APeerThatNeverReadsKeepsMemoryBounded) {
     seen = now;
   }
   EXPECT_LT(seen, static_cast<std::size_t>(LARGE_CALLS));
-  const auto unread = status_kib(server->pid(), "VmRSS");
-  ASSERT_TRUE(unread.has_value());
-  if (MEMORY_MEASURED) {
-    EXPECT_LT(*unread, MEMORY_BOUND_KIB);
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_memory_within_bound(server->pid(), "VmRSS"));
   // Once the peer reads, every call is still answered exactly once.
   ASSERT_EQ(read_tool_results(*server, LARGE_CALLS), static_cast<std::size_t>(LARGE_CALLS));
   EXPECT_TRUE(sender.join());
-  const auto peak = status_kib(server->pid(), "VmHWM");
-  ASSERT_TRUE(peak.has_value());
-  if (MEMORY_MEASURED) {
-    EXPECT_LT(*peak, MEMORY_BOUND_KIB);
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_memory_within_bound(server->pid(), "VmHWM"));
   server->close_input();
   EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
 }
