@@ -112,10 +112,8 @@ asio::awaitable<Outcome> Client::exchange(Request request) {
   const auto executor = co_await asio::this_coro::executor;
   const auto engine = engine_for(executor);
   if (!engine) co_return std::unexpected(failures::sending(*url));
-  auto started = asio::async_initiate<decltype(asio::use_awaitable), void(Outcome)>(
+  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Outcome)>(
       StartTransfer{engine.get(), &transfer}, asio::use_awaitable);
-  Outcome outcome = co_await std::move(started);
-  co_return outcome;
 }
 
 }  // namespace plv::http

@@ -42,9 +42,8 @@ asio::awaitable<std::optional<InputItem>> InputReader::next() {
       end_with({.kind = InputItem::Kind::ReadFailed, .text = unusable_.message()});
       break;
     }
-    auto reading = stream_.async_read_some(asio::buffer(buffer_),
-                                           asio::experimental::as_tuple(asio::use_awaitable));
-    auto [error, count] = co_await std::move(reading);
+    auto [error, count] = co_await stream_.async_read_some(
+        asio::buffer(buffer_), asio::experimental::as_tuple(asio::use_awaitable));
     if (count > 0) {
       splitter_.feed(std::string_view(buffer_.data(), count),
                      [this](InputItem&& item) { ready_.push_back(std::move(item)); });

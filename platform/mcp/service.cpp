@@ -19,16 +19,11 @@ namespace {
 constexpr std::string_view TARGET = "plv::mcp";
 constexpr auto AS_TUPLE = asio::experimental::as_tuple(asio::use_awaitable);
 
-// Every awaited call here is made into a named local first and then awaited: g++ 12 keeps the
-// by-value argument temporaries of a co_await expression in the wrong frame and destroys them
-// from there after the resumption.
-
 // One request from its handler call to its response line. Everything it uses is its own.
 asio::awaitable<std::string> answer_request(std::shared_ptr<const Handler> handler, Request request,
                                             RequestContext context) {
   const json::Value id = context.id;
-  auto answer = (*handler)(std::move(request), std::move(context));
-  auto outcome = co_await std::move(answer);
+  auto outcome = co_await (*handler)(std::move(request), std::move(context));
   // Consumed: a tool's text becomes the line in its own buffer.
   co_return response_line(id, std::move(outcome));
 }
@@ -66,8 +61,7 @@ asio::awaitable<std::expected<void, std::string>> Service::handshake() {
   while (!initialized_) {
     auto item = co_await next_item();
     if (!item) co_return std::unexpected(std::string("service cancelled: initialize request"));
-    auto taking = take(std::move(*item));
-    const bool more = co_await std::move(taking);
+    const bool more = co_await take(std::move(*item));
     if (!more) co_return std::unexpected(std::string("connection closed: initialize request"));
   }
   co_return std::expected<void, std::string>{};
@@ -81,16 +75,14 @@ asio::awaitable<void> Service::serve() {
       if (cancelled_) break;
       co_return;  // the wait itself was cancelled: the service is being dropped
     }
-    auto taking = take(std::move(*item));
-    const bool more = co_await std::move(taking);
+    const bool more = co_await take(std::move(*item));
     if (!more) break;
   }
   co_await drain(cancelled_ ? options_.cancelled_drain_time : options_.drain_time);
   // Awaiting a coroutine throws once the awaiting operation is cancelled: look before.
   const auto state = co_await asio::this_coro::cancellation_state;
   if (state.cancelled() != asio::cancellation_type::none) co_return;
-  auto flushing = flush();
-  co_await std::move(flushing);
+  co_await flush();
   log::debug(TARGET, "serving finished");
 }
 
@@ -108,26 +100,24 @@ asio::awaitable<std::optional<InputItem>> Service::next_item() {
   // caught up by half; and with as many requests running as allowed, none is taken in until
   // one of them ends. The input side holds at most one chunk meanwhile.
   if (output_.unwritten_bytes() > options_.max_unwritten_bytes) {
-    auto waiting =
-        wait_until([this] { return output_.unwritten_bytes() <= options_.max_unwritten_bytes / 2; },
-                   NO_DEADLINE, true);
-    if (co_await std::move(waiting) != WaitEnd::Ready) co_return std::nullopt;
+    const WaitEnd end = co_await wait_until(
+        [this] { return output_.unwritten_bytes() <= options_.max_unwritten_bytes / 2; },
+        NO_DEADLINE, true);
+    if (end != WaitEnd::Ready) co_return std::nullopt;
   }
   if (running_ >= options_.max_running_requests) {
-    auto waiting =
-        wait_until([this] { return running_ < options_.max_running_requests; }, NO_DEADLINE, true);
-    if (co_await std::move(waiting) != WaitEnd::Ready) co_return std::nullopt;
+    const WaitEnd end = co_await wait_until(
+        [this] { return running_ < options_.max_running_requests; }, NO_DEADLINE, true);
+    if (end != WaitEnd::Ready) co_return std::nullopt;
   }
   if (cancelled_) co_return std::nullopt;
-  auto reading = reader_.next();
-  co_return co_await std::move(reading);
+  co_return co_await reader_.next();
 }
 
 asio::awaitable<bool> Service::take(InputItem item) {
   switch (item.kind) {
     case InputItem::Kind::Line: {
-      auto handling = handle_line(std::move(item.text));
-      co_await std::move(handling);
+      co_await handle_line(std::move(item.text));
       co_return true;
     }
     case InputItem::Kind::TooLong:
@@ -160,8 +150,7 @@ asio::awaitable<void> Service::handle_line(std::string line) {
     co_return;
   }
   if (!initialized_ && message.method == "initialize") {
-    auto answering = answer_initialize(std::move(message));
-    co_await std::move(answering);
+    co_await answer_initialize(std::move(message));
     co_return;
   }
   start_task(std::move(message));
@@ -172,8 +161,7 @@ asio::awaitable<void> Service::answer_initialize(Message message) {
   const json::Value id = message.id;
   RequestContext context{.id = message.id, .peer = peer_};
   Request request{.method = std::move(message.method), .params = std::move(message.params)};
-  auto answer = (*handler_)(std::move(request), std::move(context));
-  auto outcome = co_await std::move(answer);
+  auto outcome = co_await (*handler_)(std::move(request), std::move(context));
   const bool accepted = outcome.has_value();
   output_.write_line(response_line(id, outcome));
   if (accepted) initialized_ = true;
@@ -216,9 +204,9 @@ void Service::task_finished(bool on_this_loop) {
 asio::awaitable<void> Service::drain(std::chrono::steady_clock::duration limit) {
   if (running_ == 0) co_return;
   log::debug(TARGET, "waiting for running requests", {log::Field::debug("count", running_)});
-  auto waiting =
-      wait_until([this] { return running_ == 0; }, std::chrono::steady_clock::now() + limit, false);
-  if (co_await std::move(waiting) == WaitEnd::TimedOut) {
+  const WaitEnd end = co_await wait_until([this] { return running_ == 0; },
+                                          std::chrono::steady_clock::now() + limit, false);
+  if (end == WaitEnd::TimedOut) {
     log::warn(TARGET, "drain time ran out; abandoning running requests",
               {log::Field::debug("count", running_)});
     // Their responses are dropped; those already queued still get the flush.
@@ -228,9 +216,10 @@ asio::awaitable<void> Service::drain(std::chrono::steady_clock::duration limit) 
 
 asio::awaitable<void> Service::flush() {
   output_.seal();
-  auto waiting = wait_until([this] { return output_.unwritten_bytes() == 0; },
-                            std::chrono::steady_clock::now() + options_.flush_time, true);
-  if (co_await std::move(waiting) == WaitEnd::TimedOut) {
+  const WaitEnd end =
+      co_await wait_until([this] { return output_.unwritten_bytes() == 0; },
+                          std::chrono::steady_clock::now() + options_.flush_time, true);
+  if (end == WaitEnd::TimedOut) {
     log::warn(TARGET, "standard output is not taking responses; dropping the rest",
               {log::Field::debug("bytes", output_.unwritten_bytes())});
   }
@@ -246,8 +235,7 @@ asio::awaitable<Service::WaitEnd> Service::wait_until(
     wake_timer_.expires_at(deadline);
     waiting_ = true;
     woken_ = false;
-    auto sleeping = wake_timer_.async_wait(AS_TUPLE);
-    auto [error] = co_await std::move(sleeping);
+    auto [error] = co_await wake_timer_.async_wait(AS_TUPLE);
     waiting_ = false;
     if (!error) co_return ready() ? WaitEnd::Ready : WaitEnd::TimedOut;
     // Cancelled without a wake: the awaiting operation itself was cancelled.

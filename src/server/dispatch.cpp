@@ -140,10 +140,7 @@ asio::awaitable<Outcome> call_tool(std::shared_ptr<const TrackerServer> server,
   ToolInvocation invocation{.tool_name = std::move(call->name),
                             .arguments = std::move(call->arguments),
                             .client = server->client};
-  // Formed before it is awaited: g++ 12 mishandles by-value temporaries of a co_await operand.
-  auto future = entry->handler(std::move(invocation));
-  auto outcome = co_await std::move(future);
-  co_return outcome;
+  co_return co_await entry->handler(std::move(invocation));
 }
 
 }  // namespace
@@ -152,9 +149,7 @@ asio::awaitable<Outcome> dispatch_request(std::shared_ptr<const TrackerServer> s
                                           plv::mcp::Request request,
                                           plv::mcp::RequestContext context) {
   if (request.method == TOOLS_CALL) {
-    auto calling = call_tool(std::move(server), std::move(request.params));
-    auto outcome = co_await std::move(calling);
-    co_return outcome;
+    co_return co_await call_tool(std::move(server), std::move(request.params));
   }
   for (const auto& entry : FIXED_METHODS) {
     if (entry.method == request.method) co_return entry.answer(*server, request, context);

@@ -81,11 +81,7 @@ asio::awaitable<std::expected<void, StartupError>> run_server(std::vector<std::s
   }
 
   // Signals are listened for only from here on: before, they keep their default action.
-  // Formed before they are awaited: g++ 12 mishandles by-value temporaries of a co_await operand.
-  auto serving = service->serve();
-  auto shutdown = wait_for_shutdown();
-  auto first_to_end = std::move(serving) || std::move(shutdown);
-  auto ended = co_await std::move(first_to_end);
+  auto ended = co_await (service->serve() || wait_for_shutdown());
   if (ended.index() == 1) {
     log_shutdown();
     // Requests still running get no response.

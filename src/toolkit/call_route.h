@@ -36,19 +36,21 @@ namespace detail {
 // The finished form: yields the reading error the first time it is awaited.
 [[nodiscard]] ToolFuture finished_future(plv::mcp::ProtocolError error);
 
+// The body's call: a tool without arguments takes the client alone.
+template <ArgumentType Args, auto Run>
+asio::awaitable<ToolText> run_body(Args args, const tessaly::client::TrackerClient& client) {
+  if constexpr (FIELD_COUNT<Args> == 0) {
+    return Run(client);
+  } else {
+    return Run(std::move(args), client);
+  }
+}
+
 // The running form: owns the record and a share of the client, and starts the body only when
-// awaited (asio's awaitables begin suspended). A body of a tool without arguments takes the
-// client alone.
+// awaited (asio's awaitables begin suspended).
 template <ArgumentType Args, auto Run>
 ToolFuture running_future(Args args, std::shared_ptr<const tessaly::client::TrackerClient> client) {
-  auto body = [&] {
-    if constexpr (FIELD_COUNT<Args> == 0) {
-      return Run(*client);
-    } else {
-      return Run(std::move(args), *client);
-    }
-  }();
-  auto text = co_await std::move(body);
+  auto text = co_await run_body<Args, Run>(std::move(args), *client);
   if (!text) co_return std::unexpected(std::move(text).error());
   co_return tool_call_result(std::move(*text));
 }

@@ -13,8 +13,7 @@ constexpr std::string_view BOARDS_PATH = "/api/agiles?fields=id,name";
 
 asio::awaitable<std::expected<std::vector<model::AgileBoard>, client::ClientError>>
 fetch_agile_boards(const client::TrackerClient& client) {
-  auto fetch = client::get_all_pages<model::AgileBoard>(client, BOARDS_PATH);
-  auto boards = co_await std::move(fetch);
+  auto boards = co_await client::get_all_pages<model::AgileBoard>(client, BOARDS_PATH);
   if (!boards) co_return std::unexpected(client::ClientError(std::move(boards).error()));
   co_return std::move(*boards);
 }

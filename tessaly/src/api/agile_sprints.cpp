@@ -34,8 +34,7 @@ std::string sprint_command(std::string_view board_name, std::string_view sprint_
 asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>> fetch_board_sprints(
     const client::TrackerClient& client, std::string_view board_id) {
   const std::string path = sprints_path(board_id);
-  auto fetch = client::get_all_pages<model::Sprint>(client, path);
-  auto sprints = co_await std::move(fetch);
+  auto sprints = co_await client::get_all_pages<model::Sprint>(client, path);
   if (!sprints) co_return std::unexpected(client::ClientError(std::move(sprints).error()));
   co_return std::move(*sprints);
 }
@@ -44,8 +43,7 @@ asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>>
 fetch_sprints_by_board_name(const client::TrackerClient& client, std::string_view board_name) {
   auto board = co_await find_board_by_name(client, board_name);
   if (!board) co_return std::unexpected(std::move(board).error());
-  auto sprints = co_await fetch_board_sprints(client, board->id);
-  co_return sprints;
+  co_return co_await fetch_board_sprints(client, board->id);
 }
 
 asio::awaitable<std::expected<void, client::ClientError>> add_to_sprint(
@@ -61,8 +59,7 @@ asio::awaitable<std::expected<void, client::ClientError>> add_to_sprint(
     co_return std::unexpected(client::ClientError::message("at least one issue id is required"));
   }
   const std::string command = sprint_command(board_name, sprint_name);
-  auto applied = co_await run_command(client, command, issue_ids);
-  co_return applied;
+  co_return co_await run_command(client, command, issue_ids);
 }
 
 }  // namespace tessaly::api

@@ -65,10 +65,8 @@ asio::awaitable<std::expected<model::Article, client::ClientError>> create_artic
   }
   auto project_id = co_await resolve_project(client, project_short_name);
   if (!project_id) co_return std::unexpected(std::move(project_id).error());
-  auto post = post_article(client, CREATE_PATH,
-                           creation_body(*project_id, summary, content, parent_article_id));
-  auto created = co_await std::move(post);
-  co_return created;
+  co_return co_await post_article(client, CREATE_PATH,
+                                  creation_body(*project_id, summary, content, parent_article_id));
 }
 
 asio::awaitable<std::expected<model::Article, client::ClientError>> update_article_record(
@@ -79,9 +77,7 @@ asio::awaitable<std::expected<model::Article, client::ClientError>> update_artic
         client::ClientError::message("nothing to update: pass at least one of summary, content"));
   }
   std::string path = "/api/articles/" + client::encode_path_segment(article_id) + FIELDS_QUERY;
-  auto post = post_article(client, std::move(path), update_body(summary, content));
-  auto updated = co_await std::move(post);
-  co_return updated;
+  co_return co_await post_article(client, std::move(path), update_body(summary, content));
 }
 
 asio::awaitable<std::expected<void, client::ClientError>> delete_article_record(

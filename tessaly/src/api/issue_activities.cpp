@@ -18,9 +18,8 @@ constexpr std::string_view ACTIVITIES_TAIL =
 asio::awaitable<std::expected<std::vector<model::Activity>, client::ClientError>>
 fetch_issue_activities(const client::TrackerClient& client, std::string_view issue_id,
                        std::uint32_t limit) {
-  auto fetch = detail::get_list_as<model::Activity>(
+  auto collected = co_await detail::get_list_as<model::Activity>(
       client, detail::issue_path(issue_id, ACTIVITIES_TAIL), client::PagedRead{.limit = limit});
-  auto collected = co_await std::move(fetch);
   if (!collected) co_return std::unexpected(std::move(collected).error());
   if (collected->size() > limit) collected->resize(limit);
   co_return std::move(collected);

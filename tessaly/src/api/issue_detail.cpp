@@ -62,9 +62,8 @@ asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>> 
 
 asio::awaitable<std::expected<IssueLinks, client::ClientError>> fetch_issue_links(
     const client::TrackerClient& client, std::string_view issue_id) {
-  auto fetch =
-      detail::get_list_as<plv::json::Value>(client, detail::issue_path(issue_id, LINKS_TAIL));
-  auto entries = co_await std::move(fetch);
+  auto entries = co_await detail::get_list_as<plv::json::Value>(
+      client, detail::issue_path(issue_id, LINKS_TAIL));
   if (!entries) co_return std::unexpected(std::move(entries).error());
   IssueLinks result;
   result.links.reserve(entries->size());

@@ -31,8 +31,7 @@ asio::awaitable<std::expected<T, client::ClientError>> get_as(const client::Trac
 template <class Entry>
 asio::awaitable<std::expected<std::vector<Entry>, client::ClientError>> get_list_as(
     const client::TrackerClient& client, std::string path, client::PagedRead read = {}) {
-  auto fetch = client::get_all_pages<Entry>(client, path, read);
-  auto entries = co_await std::move(fetch);
+  auto entries = co_await client::get_all_pages<Entry>(client, path, read);
   if (!entries) co_return std::unexpected(client::ClientError(std::move(entries).error()));
   co_return std::move(*entries);
 }

@@ -9,8 +9,7 @@ namespace tessaly::api {
 asio::awaitable<std::expected<std::vector<model::Project>, client::ClientError>> fetch_projects(
     const client::TrackerClient& client) {
   const std::string path = "/api/admin/projects?fields=" + std::string(PROJECT_FIELDS);
-  auto fetch = client::get_all_pages<model::Project>(client, path);
-  auto projects = co_await std::move(fetch);
+  auto projects = co_await client::get_all_pages<model::Project>(client, path);
   if (!projects) co_return std::unexpected(client::ClientError(std::move(projects).error()));
   co_return std::move(*projects);
 }

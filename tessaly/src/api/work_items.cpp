@@ -34,8 +34,7 @@ fetch_work_items(const client::TrackerClient& client, std::string_view issue_id)
   const std::string path =
       work_items_path(issue_id) +
       "?fields=id,date,duration(minutes,presentation),author(login,fullName),text";
-  auto fetch = client::get_all_pages<model::WorkItemFull>(client, path);
-  auto items = co_await std::move(fetch);
+  auto items = co_await client::get_all_pages<model::WorkItemFull>(client, path);
   if (!items) co_return std::unexpected(client::ClientError(std::move(items).error()));
   co_return std::move(*items);
 }

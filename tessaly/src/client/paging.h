@@ -72,8 +72,7 @@ asio::awaitable<Expected<std::vector<Entry>>> get_all_pages(const TrackerClient&
   detail::PageGuard guard(read.max_pages);
   for (std::uint64_t skip = 0;; skip += PAGE_SIZE) {
     std::string url = client.url_for(page_path(path, skip));
-    auto fetch = get_with_retry(client, url);
-    auto body = co_await std::move(fetch);
+    auto body = co_await get_with_retry(client, url);
     if (!body) co_return std::unexpected(std::move(body).error());
     if (auto stop = guard.check_page(url, *body)) co_return std::unexpected(std::move(*stop));
     auto page = read_body<std::vector<Entry>>(url, *body);

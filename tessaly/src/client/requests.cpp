@@ -65,8 +65,7 @@ asio::awaitable<Expected<std::string>> get_with_retry(const TrackerClient& clien
 
 asio::awaitable<Expected<std::string>> post_json(const TrackerClient& client, std::string_view path,
                                                  const plv::json::Value& body) {
-  auto post = detail::post_for_answer(client, path, body);
-  auto answer = co_await std::move(post);
+  auto answer = co_await detail::post_for_answer(client, path, body);
   if (!answer) co_return std::unexpected(std::move(answer).error());
   co_return std::move(answer->body);
 }
@@ -74,9 +73,8 @@ asio::awaitable<Expected<std::string>> post_json(const TrackerClient& client, st
 asio::awaitable<Expected<detail::PostAnswer>> detail::post_for_answer(
     const TrackerClient& client, std::string_view path, const plv::json::Value& body) {
   std::string url = client.url_for(path);
-  auto exchange = client.http().exchange(
+  auto outcome = co_await client.http().exchange(
       request_to(plv::http::Method::Post, url, client, plv::json::to_compact(body)));
-  auto outcome = co_await std::move(exchange);
   // The status of the final head, when one arrived; a failure before it leaves 0.
   std::uint16_t status = 0;
   if (outcome) {

@@ -77,8 +77,7 @@ asio::awaitable<Expected<T>> get_json(const TrackerClient& client, std::string_v
 template <class T>
 asio::awaitable<Expected<T>> post_json_as(const TrackerClient& client, std::string_view path,
                                           const plv::json::Value& body) {
-  auto post = detail::post_for_answer(client, path, body);
-  auto answer = co_await std::move(post);
+  auto answer = co_await detail::post_for_answer(client, path, body);
   if (!answer) co_return std::unexpected(std::move(answer).error());
   auto record = read_body<T>(client.url_for(path), answer->body);
   if (!record) co_return std::unexpected(std::move(record).error().accepted_with(answer->status));

@@ -48,8 +48,7 @@ asio::awaitable<int> exchange_in_turn(Client& client, std::string base, int id) 
   int correct = 0;
   for (int i = 0; i < EXCHANGES_EACH; ++i) {
     const std::string target = target_of(id, i);
-    auto op = client.exchange(request(Method::Get, base + target));
-    auto outcome = co_await std::move(op);
+    auto outcome = co_await client.exchange(request(Method::Get, base + target));
     if (outcome && outcome->status == 200 && outcome->body == "body of " + target) ++correct;
   }
   co_return correct;
