@@ -11,7 +11,7 @@
 #include "platform/mcp/envelope.h"
 #include "platform/mcp/protocol_error.h"
 #include "tessaly/src/client/client_error.h"
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 
 namespace plovane {
 
