@@ -56,4 +56,13 @@ template <tessaly::model::Record R>
 // The one conversion of a client library error: -32603 with its display text.
 [[nodiscard]] plv::mcp::ProtocolError tool_failure(const tessaly::client::ClientError& error);
 
+// What a fetch gave, as the tool's text: the pretty JSON of what it read, or its error as the
+// call's error.
+template <class Fetched>
+[[nodiscard]] ToolText to_tool_text(
+    const std::expected<Fetched, tessaly::client::ClientError>& fetched) {
+  if (!fetched) return std::unexpected(tool_failure(fetched.error()));
+  return to_pretty_json(*fetched);
+}
+
 }  // namespace plovane
