@@ -7,8 +7,6 @@
 // reader message at a position inside the body. The reader of parsed values must agree with the
 // text reader: same record, or the same message where the text names no key twice.
 
-#include "tessaly/src/model/records.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +21,7 @@
 #include "platform/json/read_as.h"
 #include "platform/json/reader.h"
 #include "platform/json/writer.h"
+#include "tessaly/src/model/all_records.h"
 
 namespace {
 

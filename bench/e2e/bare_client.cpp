@@ -13,7 +13,7 @@
 #include "bench/e2e/tracker_data.h"
 #include "bench/e2e/workload.h"
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 namespace {
 
@@ -233,4 +233,4 @@ int serve_bare_client(const std::string& base_url, const std::string& token) {
   return status;
 }
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 // The limit each figure is set beside: libcurl alone, making the same requests as plovane
 // (same targets, same headers) and checking every status and body. Sequential calls share one
@@ -45,4 +45,4 @@ class BareClient {
 // answered by "ok" and its numbers or by "error <text>", until the end of input.
 int serve_bare_client(const std::string& base_url, const std::string& token);
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

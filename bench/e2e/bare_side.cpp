@@ -3,7 +3,7 @@
 #include <chrono>
 #include <sstream>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::expected<long, std::string> BareSide::peak_resident_kb() {
   return static_cast<long>(values->front());
 }
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

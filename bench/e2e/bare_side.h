@@ -3,7 +3,7 @@
 #include "bench/e2e/pipe_process.h"
 #include "bench/e2e/side.h"
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 // The bare client in a process of its own (this program, "bare"), so that its CPU and memory
 // are its own; each call of the side is one command to it.
@@ -27,4 +27,4 @@ class BareSide final : public Side {
   PipeProcess process_;
 };
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

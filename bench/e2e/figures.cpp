@@ -9,7 +9,7 @@
 #include "bench/e2e/proc_stats.h"
 #include "bench/e2e/samples.h"
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 namespace {
 
@@ -155,4 +155,4 @@ std::expected<std::vector<Figure>, std::string> measure_calls(Side& plovane, Sid
   };
 }
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

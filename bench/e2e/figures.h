@@ -10,7 +10,7 @@
 #include "bench/e2e/side.h"
 #include "bench/e2e/workload.h"
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 // The call figures of one session of each side: sequential get_current_user (p50, p99, CPU
 // per call), calls in flight, list_users, then the peak resident memory. With the tracker's
@@ -18,4 +18,4 @@ namespace plv::e2e_bench {
 [[nodiscard]] std::expected<std::vector<Figure>, std::string> measure_calls(
     Side& plovane, Side& bare, const Workload& work, pid_t tracker_pid, std::string& notes);
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

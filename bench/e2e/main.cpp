@@ -31,7 +31,7 @@
 #include "bench/e2e/tracker_data.h"
 #include "bench/e2e/workload.h"
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 namespace {
 
@@ -163,10 +163,10 @@ int run_command(int argc, char** argv) {
 
 }  // namespace
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench
 
 int main(int argc, char** argv) {
-  using namespace plv::e2e_bench;
+  using namespace e2e_bench;
   if (argc < 2) return usage();
   const std::string command = argv[1];
   if (command == "tracker-files" && argc == 3) {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::optional<int> PipeProcess::wait(std::chrono::milliseconds bound) {
   }
 }
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -50,4 +50,4 @@ class PipeProcess {
   std::optional<int> status_;
 };
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

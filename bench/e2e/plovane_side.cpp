@@ -7,7 +7,7 @@
 #include "bench/e2e/proc_stats.h"
 #include "bench/e2e/tracker_data.h"
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 namespace {
 
@@ -154,7 +154,7 @@ std::expected<double, std::string> PlovaneSide::cpu_seconds() {
 }
 
 std::expected<long, std::string> PlovaneSide::peak_resident_kb() {
-  auto kb = plv::e2e_bench::peak_resident_kb(server_.pid());
+  auto kb = e2e_bench::peak_resident_kb(server_.pid());
   if (!kb) return std::unexpected("cannot read plovane's peak resident memory");
   return *kb;
 }
@@ -198,4 +198,4 @@ std::expected<double, std::string> PlovaneSide::in_flight_rate(std::size_t total
   return static_cast<double>(total) / seconds;
 }
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

@@ -3,7 +3,7 @@
 #include "bench/e2e/pipe_process.h"
 #include "bench/e2e/side.h"
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 // plovane driven over its pipes as an MCP host drives it. Every answer must be exactly the
 // expected line (id, result, text), checked once its timing is over, so a fast wrong answer
@@ -41,4 +41,4 @@ class PlovaneSide final : public Side {
 // version).
 [[nodiscard]] bool is_initialize_response(const std::string& line);
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

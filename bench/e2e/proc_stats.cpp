@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::optional<long> peak_resident_kb(pid_t pid) {
   return std::nullopt;
 }
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 // The CPU time (user + system, every thread) a process has used so far, in seconds, from
 // /proc/<pid>/stat.
@@ -17,4 +17,4 @@ namespace plv::e2e_bench {
 // the process itself.
 [[nodiscard]] std::optional<long> peak_resident_kb(pid_t pid);
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

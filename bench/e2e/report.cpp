@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 namespace {
 
@@ -56,4 +56,4 @@ void print_table(const std::vector<Figure>& figures) {
   std::fflush(stdout);
 }
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

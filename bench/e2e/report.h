@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 // One row of the result table: both measures, their ratio and whether the target holds.
 struct Figure {
@@ -22,4 +22,4 @@ struct Figure {
 
 void print_table(const std::vector<Figure>& figures);
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

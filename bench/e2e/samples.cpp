@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 double percentile(std::vector<double> samples, double p) {
   if (samples.empty()) return 0;
@@ -13,4 +13,4 @@ double percentile(std::vector<double> samples, double p) {
   return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
 }
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

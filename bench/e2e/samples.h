@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 // Nearest-rank percentile (0 < p <= 100) of the samples; 0 when there are none.
 [[nodiscard]] double percentile(std::vector<double> samples, double p);
@@ -10,4 +10,4 @@ namespace plv::e2e_bench {
   return percentile(std::move(samples), 50);
 }
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 // One side of the comparison (plovane over its pipes, or the bare libcurl client): the same
 // calls against the same tracker, timed, and every answer checked once its timing is over.
@@ -28,4 +28,4 @@ class Side {
   virtual std::expected<long, std::string> peak_resident_kb() = 0;
 };
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

@@ -6,7 +6,7 @@
 #include "bench/e2e/plovane_side.h"
 #include "bench/e2e/samples.h"
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 std::expected<double, std::string> spawn_to_initialize_ms(
     const std::string& program, const std::vector<std::string>& environment,
@@ -50,4 +50,4 @@ std::expected<Figure, std::string> measure_startup(const std::string& plovane,
                 2};
 }
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

@@ -6,7 +6,7 @@
 
 #include "bench/e2e/report.h"
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 // The time from spawning `program` to reading its answer to initialize, in ms; the process is
 // then told to end by the end of its input (and killed if it does not end promptly).
@@ -20,4 +20,4 @@ namespace plv::e2e_bench {
     const std::string& plovane, const std::string& trivial,
     const std::vector<std::string>& environment, const std::string& logs, std::size_t spawns);
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 namespace {
 
@@ -110,4 +110,4 @@ std::string listed_users_text_in_line() {
   return out + "\\n]";
 }
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 // The fixed answers of the stand-in tracker and what plovane must make of them. Both sides come
 // from the same generator, so the driver knows every byte it should get back.
@@ -41,4 +41,4 @@ inline constexpr ServedBody SERVED_BODIES[] = {
 [[nodiscard]] std::string current_user_text_in_line();
 [[nodiscard]] std::string listed_users_text_in_line();
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

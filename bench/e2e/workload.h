@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace plv::e2e_bench {
+namespace e2e_bench {
 
 // How much each figure asks of both sides; the same numbers drive plovane and the bare client.
 // Calls run in rounds, the two sides taking turns, so that a change in the load of
@@ -22,4 +22,4 @@ struct Workload {
 
 inline constexpr Workload WORKLOAD{};
 
-}  // namespace plv::e2e_bench
+}  // namespace e2e_bench

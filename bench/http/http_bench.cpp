@@ -31,10 +31,10 @@ namespace {
 constexpr const char* TARGET = "/api/issues/PROJ-1?fields=id,idReadable,summary";
 const std::string BODY = R"({"id":"2-1","idReadable":"PROJ-1","summary":"A typical small issue"})";
 
-plv::fake::FakeTracker& tracker() {
-  static plv::fake::FakeTracker* server = [] {
-    auto* made = new plv::fake::FakeTracker();
-    made->answer_always(plv::fake::reply(200, BODY));
+fixtures::FakeTracker& tracker() {
+  static fixtures::FakeTracker* server = [] {
+    auto* made = new fixtures::FakeTracker();
+    made->answer_always(fixtures::reply(200, BODY));
     return made;
   }();
   return *server;
@@ -91,7 +91,7 @@ void BM_ClientSequential(benchmark::State& state) {
   auto client = http_client();
   asio::io_context io;
   for (auto _ : state) {
-    auto outcome = plv::fake::run(io, client->exchange(get_request()));
+    auto outcome = fixtures::run(io, client->exchange(get_request()));
     if (!outcome || !*outcome || (*outcome)->body != BODY) state.SkipWithError("bad exchange");
   }
   state.SetItemsProcessed(state.iterations());
@@ -103,7 +103,7 @@ void BM_GetWithRetrySequential(benchmark::State& state) {
   const std::string url = client.url_for(TARGET);
   asio::io_context io;
   for (auto _ : state) {
-    auto body = plv::fake::run(io, tessaly::client::get_with_retry(client, url));
+    auto body = fixtures::run(io, tessaly::client::get_with_retry(client, url));
     if (!body || !*body || **body != BODY) state.SkipWithError("bad GET");
   }
   state.SetItemsProcessed(state.iterations());

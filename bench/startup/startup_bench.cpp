@@ -14,9 +14,9 @@
 
 namespace {
 
-using plv::e2e::ChildProcess;
-using plv::e2e::Launch;
-using plv::e2e::PROMPTLY;
+using e2e::ChildProcess;
+using e2e::Launch;
+using e2e::PROMPTLY;
 
 Launch quiet_launch() { return Launch{}.with("PLV_LOG", ""); }
 
@@ -36,10 +36,10 @@ void end(ChildProcess& server) {
 }
 
 void SpawnToInitializeResponse(benchmark::State& state) {
-  const std::string initialize = plv::e2e::initialize_request();
+  const std::string initialize = e2e::initialize_request();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    auto server = plv::e2e::start_plovane(quiet_launch());
+    auto server = e2e::start_plovane(quiet_launch());
     server->send_line(initialize);
     const auto response = server->out().read_line(PROMPTLY);
     const auto stop = std::chrono::steady_clock::now();
@@ -59,8 +59,8 @@ BENCHMARK(SpawnToInitializeResponse)
     ->ReportAggregatesOnly(true);
 
 void PeakMemoryAfterPings(benchmark::State& state) {
-  auto server = plv::e2e::start_plovane(quiet_launch());
-  if (!plv::e2e::complete_handshake(*server)) {
+  auto server = e2e::start_plovane(quiet_launch());
+  if (!e2e::complete_handshake(*server)) {
     state.SkipWithError("no handshake");
     return;
   }

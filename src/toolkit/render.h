@@ -11,7 +11,7 @@
 #include "platform/mcp/envelope.h"
 #include "platform/mcp/protocol_error.h"
 #include "tessaly/src/client/client_error.h"
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 
 namespace plovane {
 
@@ -55,5 +55,14 @@ template <tessaly::model::Record R>
 [[nodiscard]] plv::mcp::ProtocolError tool_failure(std::string message);
 // The one conversion of a client library error: -32603 with its display text.
 [[nodiscard]] plv::mcp::ProtocolError tool_failure(const tessaly::client::ClientError& error);
+
+// What a fetch gave, as the tool's text: the pretty JSON of what it read, or its error as the
+// call's error.
+template <class Fetched>
+[[nodiscard]] ToolText to_tool_text(
+    const std::expected<Fetched, tessaly::client::ClientError>& fetched) {
+  if (!fetched) return std::unexpected(tool_failure(fetched.error()));
+  return to_pretty_json(*fetched);
+}
 
 }  // namespace plovane

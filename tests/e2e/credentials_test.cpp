@@ -8,7 +8,7 @@
 #include "tests/e2e/harness/plovane_process.h"
 #include "tests/fixtures/fake_tracker.h"
 
-namespace plv::e2e {
+namespace e2e {
 namespace {
 
 constexpr const char* CURRENT_USER_CALL =
@@ -16,8 +16,8 @@ constexpr const char* CURRENT_USER_CALL =
     R"("arguments":{}}})";
 
 TEST(Credentials, PasswordOfTheBaseUrlIsNeitherLoggedNorAnswered) {
-  fake::FakeTracker tracker;
-  tracker.answer_always(fake::reply(401, "who are you"));
+  fixtures::FakeTracker tracker;
+  tracker.answer_always(fixtures::reply(401, "who are you"));
   const std::string port = std::to_string(tracker.port());
   auto server = start_plovane(
       Launch{}.with("YOUTRACK_BASE_URL", "http://admin:hunter2@127.0.0.1:" + port + "/"));
@@ -44,4 +44,4 @@ TEST(Credentials, PasswordOfTheBaseUrlIsNeitherLoggedNorAnswered) {
 }
 
 }  // namespace
-}  // namespace plv::e2e
+}  // namespace e2e

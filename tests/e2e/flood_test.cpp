@@ -14,7 +14,7 @@
 #include "tests/e2e/harness/plovane_process.h"
 #include "tests/fixtures/fake_tracker.h"
 
-namespace plv::e2e {
+namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
@@ -135,8 +135,8 @@ std::size_t read_tool_results(ChildProcess& server, int count) {
 }
 
 TEST(Flood, EveryRequestOfAFloodGetsExactlyOneReply) {
-  fake::FakeTracker tracker;
-  tracker.answer_always(fake::reply(200, ME).after(20ms));
+  fixtures::FakeTracker tracker;
+  tracker.answer_always(fixtures::reply(200, ME).after(20ms));
   auto server = start_plovane(Launch{}.with("YOUTRACK_BASE_URL", tracker.base_url()));
   ASSERT_TRUE(complete_handshake(*server));
   std::string requests;
@@ -151,9 +151,9 @@ TEST(Flood, EveryRequestOfAFloodGetsExactlyOneReply) {
 }
 
 TEST(Flood, APeerThatNeverReadsKeepsMemoryBounded) {
-  fake::FakeTracker tracker;
+  fixtures::FakeTracker tracker;
   // Slow enough that calls pile up while the answers of earlier ones wait for the peer.
-  tracker.answer_always(fake::reply(200, users_page()).after(50ms));
+  tracker.answer_always(fixtures::reply(200, users_page()).after(50ms));
   auto server = start_plovane(Launch{}.with("YOUTRACK_BASE_URL", tracker.base_url()));
   ASSERT_TRUE(complete_handshake(*server));
   std::string requests;
@@ -180,4 +180,4 @@ TEST(Flood, APeerThatNeverReadsKeepsMemoryBounded) {
 }
 
 }  // namespace
-}  // namespace plv::e2e
+}  // namespace e2e

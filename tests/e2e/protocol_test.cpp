@@ -8,7 +8,7 @@
 
 #include "tests/e2e/harness/plovane_process.h"
 
-namespace plv::e2e {
+namespace e2e {
 namespace {
 
 constexpr const char* PING_7 = R"({"jsonrpc":"2.0","id":7,"method":"ping"})";
@@ -322,4 +322,4 @@ TEST_F(Serving, SurvivesBinaryGarbage) {
 }
 
 }  // namespace
-}  // namespace plv::e2e
+}  // namespace e2e

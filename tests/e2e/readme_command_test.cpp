@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace plv::e2e {
+namespace e2e {
 namespace {
 
 // The set-up checks the packages and the build before the server starts; generous, as the
@@ -58,4 +58,4 @@ TEST(ReadmeCommand, ScriptsRunFromTheCloneAnswersInitializeOnAPlainStandardOutpu
 }
 
 }  // namespace
-}  // namespace plv::e2e
+}  // namespace e2e

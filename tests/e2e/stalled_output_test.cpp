@@ -10,7 +10,7 @@
 
 #include "tests/e2e/harness/plovane_process.h"
 
-namespace plv::e2e {
+namespace e2e {
 namespace {
 
 // Each answer is several kilobytes: a few dozen of them fill any pipe, while the requests
@@ -114,4 +114,4 @@ TEST(SlowOutput, EveryAnswerQueuedAtTheEndOfInputIsStillWritten) {
 }
 
 }  // namespace
-}  // namespace plv::e2e
+}  // namespace e2e

@@ -9,7 +9,7 @@
 
 #include "tests/e2e/harness/plovane_process.h"
 
-namespace plv::e2e {
+namespace e2e {
 namespace {
 
 constexpr const char* TIMESTAMP = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)";
@@ -266,4 +266,4 @@ TEST(Startup, EndOfInputExitsWithZero) {
 }
 
 }  // namespace
-}  // namespace plv::e2e
+}  // namespace e2e

@@ -15,12 +15,15 @@
 #include "tests/fixtures/fake_tracker.h"
 #include "tests/fixtures/tool_names.h"
 
-namespace plv::e2e {
+namespace e2e {
+
+namespace json = plv::json;
+
 namespace {
 
 using std::chrono::milliseconds;
 
-const std::vector<std::string_view> LISTING_ORDER = plv::fake::tool_listing_order();
+const std::vector<std::string_view> LISTING_ORDER = fixtures::tool_listing_order();
 
 constexpr std::string_view FIELDS = "?fields=id,login,fullName,email,banned";
 
@@ -31,8 +34,9 @@ constexpr std::string_view ANN_IN_LINE =
     R"({\n  \"id\": \"1-1\",\n  \"login\": \"ann\",\n  \"fullName\": \"Ann Lee\",\n)"
     R"(  \"email\": \"ann@example.com\",\n  \"banned\": false\n})";
 
-fake::Answer answer(std::uint16_t status, std::string body, milliseconds delay = milliseconds(0)) {
-  fake::Answer answer;
+fixtures::Answer answer(std::uint16_t status, std::string body,
+                        milliseconds delay = milliseconds(0)) {
+  fixtures::Answer answer;
   answer.status = status;
   answer.body = std::move(body);
   answer.delay = delay;
@@ -82,7 +86,7 @@ class ToolsEndToEnd : public ::testing::Test {
     return targets;
   }
 
-  fake::FakeTracker tracker_;
+  fixtures::FakeTracker tracker_;
   std::unique_ptr<ChildProcess> server_;
 };
 
@@ -250,4 +254,4 @@ TEST_F(ToolsEndToEnd, ACallRunningAtTheEndOfInputIsStillAnswered) {
 }
 
 }  // namespace
-}  // namespace plv::e2e
+}  // namespace e2e

@@ -10,7 +10,7 @@
 #include "tests/e2e/harness/plovane_process.h"
 #include "tests/fixtures/fake_tracker.h"
 
-namespace plv::e2e {
+namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
@@ -43,13 +43,13 @@ std::string fast_answer(int id) {
 class TrackerCalls : public ::testing::Test {
  protected:
   void start(std::chrono::milliseconds tracker_delay, const char* log_filter = "") {
-    tracker_.answer_always(fake::reply(200, ME).after(tracker_delay));
+    tracker_.answer_always(fixtures::reply(200, ME).after(tracker_delay));
     server_ = start_plovane(
         Launch{}.with("YOUTRACK_BASE_URL", tracker_.base_url()).with("PLV_LOG", log_filter));
     ASSERT_TRUE(complete_handshake(*server_));
   }
 
-  fake::FakeTracker tracker_;
+  fixtures::FakeTracker tracker_;
   std::unique_ptr<ChildProcess> server_;
 };
 
@@ -108,4 +108,4 @@ TEST_F(TrackerCalls, ASignalAbandonsARunningCall) {
 }
 
 }  // namespace
-}  // namespace plv::e2e
+}  // namespace e2e

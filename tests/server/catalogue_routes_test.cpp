@@ -120,7 +120,7 @@ constexpr ArgumentsCase ARGUMENTS_CASES[] = {
 // is never retried, so any body ends promptly whatever it asks for.
 class CallRoutes : public testing::Test {
  protected:
-  plv::fake::FakeTracker tracker_;
+  fixtures::FakeTracker tracker_;
   std::shared_ptr<const TrackerServer> server_ = std::make_shared<const TrackerServer>(
       TrackerServer{.client = tessaly::client::TrackerClient::create(tracker_.base_url(), "t"),
                     .catalogue = build_tool_catalogue()});
@@ -142,9 +142,9 @@ class CallRoutes : public testing::Test {
       ADD_FAILURE() << "no tool " << tool;
       return std::unexpected(plv::mcp::ProtocolError{0, "no such tool"});
     }
-    auto outcome = plv::fake::run(io_, entry->handler({.tool_name = std::string(tool),
-                                                       .arguments = std::move(object),
-                                                       .client = server_->client}));
+    auto outcome = fixtures::run(io_, entry->handler({.tool_name = std::string(tool),
+                                                      .arguments = std::move(object),
+                                                      .client = server_->client}));
     if (!outcome) {
       ADD_FAILURE() << tool << " never completed";
       return std::unexpected(plv::mcp::ProtocolError{0, "never completed"});
@@ -188,7 +188,7 @@ TEST_F(CallRoutes, EachRouteReadsItsOwnArgumentType) {
 
 TEST_F(CallRoutes, TheBodyGetsTheRecordAndItsTextBecomesTheCallResult) {
   const std::string target = "/api/users?fields=id,login,fullName,email,banned&$top=3&query=a%20b";
-  tracker_.script("GET", target, {plv::fake::reply(200, "[]")});
+  tracker_.script("GET", target, {fixtures::reply(200, "[]")});
   const CallOutcome outcome =
       call("list_users", R"({"unknown": [1], "top": 3, "query": "a b", "extra": null})");
   ASSERT_TRUE(outcome) << outcome.error().message;
@@ -201,7 +201,7 @@ TEST_F(CallRoutes, TheBodyGetsTheRecordAndItsTextBecomesTheCallResult) {
 
 TEST_F(CallRoutes, TheBodysErrorIsPassedOnUnchanged) {
   const std::string target = "/api/users/ghost?fields=id,login,fullName,email,banned";
-  tracker_.script("GET", target, {plv::fake::reply(404, R"({"error":"Not Found"})")});
+  tracker_.script("GET", target, {fixtures::reply(404, R"({"error":"Not Found"})")});
   const CallOutcome outcome = call("get_user", R"({"login": "ghost"})");
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error(),

@@ -20,13 +20,13 @@ namespace plovane::tools {
 // A fake tracker, a client pointed at it, and run() to drive one tool body to its text.
 class ToolTest : public testing::Test {
  protected:
-  plv::fake::FakeTracker tracker_;
+  fixtures::FakeTracker tracker_;
   std::shared_ptr<const tessaly::client::TrackerClient> client_ =
       tessaly::client::TrackerClient::create(tracker_.base_url(), "t");
   asio::io_context io_;
 
   ToolText run(asio::awaitable<ToolText> body) {
-    std::optional<ToolText> out = plv::fake::run(io_, std::move(body));
+    std::optional<ToolText> out = fixtures::run(io_, std::move(body));
     if (!out) {
       ADD_FAILURE() << "the body never completed";
       return std::unexpected(plv::mcp::ProtocolError{0, "never completed"});
@@ -35,7 +35,7 @@ class ToolTest : public testing::Test {
   }
 
   // Method and target of each request so far, as "GET /api/...".
-  std::vector<std::string> requests() { return plv::fake::request_lines(tracker_); }
+  std::vector<std::string> requests() { return fixtures::request_lines(tracker_); }
 };
 
 }  // namespace plovane::tools

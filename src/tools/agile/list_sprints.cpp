@@ -7,9 +7,8 @@ namespace plovane::tools {
 // before anything is written.
 asio::awaitable<ToolText> run_list_sprints(ListSprintsArgs args,
                                            const tessaly::client::TrackerClient& client) {
-  auto sprints = co_await tessaly::api::fetch_sprints_by_board_name(client, args.board_name);
-  if (!sprints) co_return std::unexpected(tool_failure(sprints.error()));
-  co_return to_pretty_json(*sprints);
+  co_return to_tool_text(
+      co_await tessaly::api::fetch_sprints_by_board_name(client, args.board_name));
 }
 
 }  // namespace plovane::tools

@@ -9,10 +9,8 @@ namespace plovane::tools {
 asio::awaitable<ToolText> run_create_article(CreateArticleArgs args,
                                              const tessaly::client::TrackerClient& client) {
   const std::string_view content = args.content ? std::string_view(*args.content) : "";
-  auto article = co_await tessaly::api::create_article_record(
-      client, args.project_short_name, args.summary, content, optional_view(args.parent_id));
-  if (!article) co_return std::unexpected(tool_failure(article.error()));
-  co_return to_pretty_json(*article);
+  co_return to_tool_text(co_await tessaly::api::create_article_record(
+      client, args.project_short_name, args.summary, content, optional_view(args.parent_id)));
 }
 
 }  // namespace plovane::tools

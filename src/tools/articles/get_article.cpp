@@ -5,9 +5,7 @@ namespace plovane::tools {
 
 asio::awaitable<ToolText> run_get_article(ArticleIdArgs args,
                                           const tessaly::client::TrackerClient& client) {
-  auto article = co_await tessaly::api::fetch_article(client, args.id);
-  if (!article) co_return std::unexpected(tool_failure(article.error()));
-  co_return to_pretty_json(*article);
+  co_return to_tool_text(co_await tessaly::api::fetch_article(client, args.id));
 }
 
 }  // namespace plovane::tools

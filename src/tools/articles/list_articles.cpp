@@ -8,10 +8,8 @@ namespace plovane::tools {
 // combined with the query there.
 asio::awaitable<ToolText> run_list_articles(ListArticlesArgs args,
                                             const tessaly::client::TrackerClient& client) {
-  auto articles = co_await tessaly::api::fetch_articles(
-      client, optional_view(args.project_short_name), optional_view(args.query), args.top);
-  if (!articles) co_return std::unexpected(tool_failure(articles.error()));
-  co_return to_pretty_json(*articles);
+  co_return to_tool_text(co_await tessaly::api::fetch_articles(
+      client, optional_view(args.project_short_name), optional_view(args.query), args.top));
 }
 
 }  // namespace plovane::tools

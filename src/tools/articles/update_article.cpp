@@ -6,10 +6,8 @@ namespace plovane::tools {
 
 asio::awaitable<ToolText> run_update_article(UpdateArticleArgs args,
                                              const tessaly::client::TrackerClient& client) {
-  auto article = co_await tessaly::api::update_article_record(
-      client, args.id, optional_view(args.summary), optional_view(args.content));
-  if (!article) co_return std::unexpected(tool_failure(article.error()));
-  co_return to_pretty_json(*article);
+  co_return to_tool_text(co_await tessaly::api::update_article_record(
+      client, args.id, optional_view(args.summary), optional_view(args.content)));
 }
 
 }  // namespace plovane::tools

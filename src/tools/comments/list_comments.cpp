@@ -7,9 +7,7 @@ namespace plovane::tools {
 // and an unknown issue fails with the tracker's answer for its comments.
 asio::awaitable<ToolText> run_list_comments(ListCommentsArgs args,
                                             const tessaly::client::TrackerClient& client) {
-  auto comments = co_await tessaly::api::fetch_issue_comments(client, args.issue_id);
-  if (!comments) co_return std::unexpected(tool_failure(comments.error()));
-  co_return to_pretty_json(*comments);
+  co_return to_tool_text(co_await tessaly::api::fetch_issue_comments(client, args.issue_id));
 }
 
 }  // namespace plovane::tools

@@ -11,9 +11,7 @@ constexpr std::uint32_t DEFAULT_LIMIT = 100;
 asio::awaitable<ToolText> get_issue_activities_body(const tessaly::client::TrackerClient& client,
                                                     std::string_view issue_id,
                                                     std::uint32_t limit) {
-  auto activities = co_await tessaly::api::fetch_issue_activities(client, issue_id, limit);
-  if (!activities) co_return std::unexpected(tool_failure(activities.error()));
-  co_return to_pretty_json(*activities);
+  co_return to_tool_text(co_await tessaly::api::fetch_issue_activities(client, issue_id, limit));
 }
 
 }  // namespace

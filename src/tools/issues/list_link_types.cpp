@@ -4,9 +4,7 @@
 namespace plovane::tools {
 
 asio::awaitable<ToolText> run_list_link_types(const tessaly::client::TrackerClient& client) {
-  auto types = co_await tessaly::api::fetch_link_types(client);
-  if (!types) co_return std::unexpected(tool_failure(types.error()));
-  co_return to_pretty_json(*types);
+  co_return to_tool_text(co_await tessaly::api::fetch_link_types(client));
 }
 
 }  // namespace plovane::tools

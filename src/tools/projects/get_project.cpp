@@ -5,9 +5,8 @@ namespace plovane::tools {
 
 asio::awaitable<ToolText> run_get_project(ProjectRefArgs args,
                                           const tessaly::client::TrackerClient& client) {
-  auto project = co_await tessaly::api::find_project_by_short_name(client, args.short_name);
-  if (!project) co_return std::unexpected(tool_failure(project.error()));
-  co_return to_pretty_json(*project);
+  co_return to_tool_text(
+      co_await tessaly::api::find_project_by_short_name(client, args.short_name));
 }
 
 }  // namespace plovane::tools

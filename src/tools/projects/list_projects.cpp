@@ -4,9 +4,7 @@
 namespace plovane::tools {
 
 asio::awaitable<ToolText> run_list_projects(const tessaly::client::TrackerClient& client) {
-  auto projects = co_await tessaly::api::fetch_projects(client);
-  if (!projects) co_return std::unexpected(tool_failure(projects.error()));
-  co_return to_pretty_json(*projects);
+  co_return to_tool_text(co_await tessaly::api::fetch_projects(client));
 }
 
 }  // namespace plovane::tools

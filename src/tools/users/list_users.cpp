@@ -13,10 +13,8 @@ constexpr std::uint32_t DEFAULT_TOP = 100;
 
 asio::awaitable<ToolText> run_list_users(ListUsersArgs args,
                                          const tessaly::client::TrackerClient& client) {
-  auto users = co_await tessaly::api::fetch_users(client, optional_view(args.query),
-                                                  args.top.value_or(DEFAULT_TOP));
-  if (!users) co_return std::unexpected(tool_failure(users.error()));
-  co_return to_pretty_json(*users);
+  co_return to_tool_text(co_await tessaly::api::fetch_users(client, optional_view(args.query),
+                                                            args.top.value_or(DEFAULT_TOP)));
 }
 
 }  // namespace plovane::tools

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "tessaly/src/api/issue_get.h"
+#include "tessaly/src/api/issue_reads.h"
 
 namespace tessaly::api {
 

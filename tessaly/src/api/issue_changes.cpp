@@ -5,7 +5,7 @@
 
 #include "platform/json/value.h"
 #include "platform/text/white_space.h"
-#include "tessaly/src/api/issue_get.h"
+#include "tessaly/src/api/issue_reads.h"
 #include "tessaly/src/api/projects.h"
 #include "tessaly/src/client/requests.h"
 

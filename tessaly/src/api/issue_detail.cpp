@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/json/value.h"
-#include "tessaly/src/api/issue_get.h"
+#include "tessaly/src/api/issue_reads.h"
 
 namespace tessaly::api {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/http/failures.h"
-#include "tessaly/src/client/lossy_text.h"
+#include "tessaly/src/client/lossy_utf8.h"
 
 namespace tessaly::client::detail {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/json/value.h"
 #include "tessaly/src/model/author.h"
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 
 namespace tessaly::model {
 

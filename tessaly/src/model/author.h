@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 
 namespace tessaly::model {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 
 namespace tessaly::model {
 

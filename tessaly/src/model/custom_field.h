@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/json/value.h"
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 
 namespace tessaly::model {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tessaly/src/model/custom_field.h"
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 #include "tessaly/src/model/sprint.h"
 
 namespace tessaly::model {

@@ -4,7 +4,7 @@
 
 #include "tessaly/src/model/issue.h"
 #include "tessaly/src/model/issue_link_type.h"
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 
 namespace tessaly::model {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 
 namespace tessaly::model {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 #include "tessaly/src/model/user.h"
 
 namespace tessaly::model {

@@ -10,7 +10,7 @@
 #include "platform/json/value.h"
 #include "platform/json/writer.h"
 #include "tessaly/src/model/field_table.h"
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 #include "tessaly/src/model/record_messages.h"
 #include "tessaly/src/model/record_writer.h"
 #include "tessaly/src/model/text_record_reader.h"

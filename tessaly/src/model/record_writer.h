@@ -12,7 +12,7 @@
 #include "platform/json/value.h"
 #include "platform/json/writer.h"
 #include "tessaly/src/model/field_table.h"
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 
 namespace tessaly::model::detail {
 

@@ -15,7 +15,7 @@
 #include "platform/json/reader.h"
 #include "platform/json/value.h"
 #include "tessaly/src/model/field_table.h"
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 #include "tessaly/src/model/record_messages.h"
 
 namespace tessaly::model::detail {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <thread>
 
-namespace plv::e2e {
+namespace e2e {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::optional<ExitStatus> ChildProcess::wait(std::chrono::milliseconds bound) {
   }
 }
 
-}  // namespace plv::e2e
+}  // namespace e2e

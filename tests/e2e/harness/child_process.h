@@ -10,7 +10,7 @@
 
 #include "tests/e2e/harness/line_reader.h"
 
-namespace plv::e2e {
+namespace e2e {
 
 struct ExitStatus {
   bool exited = false;  // false: ended by a signal
@@ -63,4 +63,4 @@ class ChildProcess {
   std::optional<ExitStatus> status_;
 };
 
-}  // namespace plv::e2e
+}  // namespace e2e

@@ -6,7 +6,7 @@
 #include <array>
 #include <cerrno>
 
-namespace plv::e2e {
+namespace e2e {
 
 bool LineReader::fill(std::chrono::steady_clock::time_point deadline) {
   if (ended_) return false;
@@ -51,4 +51,4 @@ std::string LineReader::read_to_end(std::chrono::milliseconds bound) {
   return all;
 }
 
-}  // namespace plv::e2e
+}  // namespace e2e

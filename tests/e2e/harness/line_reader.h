@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace plv::e2e {
+namespace e2e {
 
 // Reads lines from a file descriptor (the read end of a pipe) with a bound on every wait.
 class LineReader {
@@ -26,4 +26,4 @@ class LineReader {
   bool ended_ = false;
 };
 
-}  // namespace plv::e2e
+}  // namespace e2e

@@ -1,6 +1,6 @@
 #include "tests/e2e/harness/plovane_process.h"
 
-namespace plv::e2e {
+namespace e2e {
 
 std::string plovane_binary() { return PLOVANE_BINARY; }
 
@@ -33,4 +33,4 @@ bool complete_handshake(ChildProcess& server) {
   return response && *response == initialize_response();
 }
 
-}  // namespace plv::e2e
+}  // namespace e2e

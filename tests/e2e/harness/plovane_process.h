@@ -9,7 +9,7 @@
 
 #include "tests/e2e/harness/child_process.h"
 
-namespace plv::e2e {
+namespace e2e {
 
 // A generous bound for anything the server should do at once; only reached when it fails.
 inline constexpr std::chrono::milliseconds PROMPTLY{10000};
@@ -50,4 +50,4 @@ struct Launch {
 // Sends initialize and reads its response; says whether the response was the expected one.
 [[nodiscard]] bool complete_handshake(ChildProcess& server);
 
-}  // namespace plv::e2e
+}  // namespace e2e

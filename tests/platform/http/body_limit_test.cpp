@@ -26,8 +26,8 @@ class BodyLimitTest : public ExchangeTest {
 // A tracker that never ends its body cannot make the client hold more than the limit: a 2xx
 // answer fails there, whatever its length would have been.
 TEST_F(BodyLimitTest, SuccessBodyPastTheLimitFails) {
-  tracker_.script("GET", "/api/endless", {fake::reply(200).endless()});
-  tracker_.script("GET", "/api/long", {fake::reply(200, std::string(MAX_BODY_BYTES + 1, 'x'))});
+  tracker_.script("GET", "/api/endless", {fixtures::reply(200).endless()});
+  tracker_.script("GET", "/api/long", {fixtures::reply(200, std::string(MAX_BODY_BYTES + 1, 'x'))});
   for (const char* target : {"/api/endless", "/api/long"}) {
     SCOPED_TRACE(target);
     const Outcome outcome = exchange(get(target));
@@ -39,7 +39,7 @@ TEST_F(BodyLimitTest, SuccessBodyPastTheLimitFails) {
 }
 
 TEST_F(BodyLimitTest, BodyOfExactlyTheLimitIsWhole) {
-  tracker_.script("GET", "/api/full", {fake::reply(200, std::string(MAX_BODY_BYTES, 'x'))});
+  tracker_.script("GET", "/api/full", {fixtures::reply(200, std::string(MAX_BODY_BYTES, 'x'))});
   const Outcome outcome = exchange(get("/api/full"));
   ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
   EXPECT_EQ(outcome->body.size(), MAX_BODY_BYTES);
@@ -49,7 +49,7 @@ TEST_F(BodyLimitTest, BodyOfExactlyTheLimitIsWhole) {
 // An error answer is still the tracker's answer: its status comes back with the body cut to the
 // limit and marked so.
 TEST_F(BodyLimitTest, ErrorBodyPastTheLimitIsCut) {
-  tracker_.script("GET", "/api/endless", {fake::reply(500).endless()});
+  tracker_.script("GET", "/api/endless", {fixtures::reply(500).endless()});
   const Outcome outcome = exchange(get("/api/endless"));
   ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
   EXPECT_EQ(outcome->status, 500);

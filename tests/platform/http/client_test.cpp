@@ -16,12 +16,12 @@
 namespace plv::http {
 namespace {
 
-std::string host_line(const fake::FakeTracker& tracker) {
+std::string host_line(const fixtures::FakeTracker& tracker) {
   return "Host: 127.0.0.1:" + std::to_string(tracker.port()) + "\r\n";
 }
 
 TEST_F(ExchangeTest, GetSendsOnlyItsTwoHeaders) {
-  tracker_.script("GET", "/api/users?fields=id,login&$top=100", {fake::reply(200, "[]")});
+  tracker_.script("GET", "/api/users?fields=id,login&$top=100", {fixtures::reply(200, "[]")});
   const Outcome outcome = exchange(get("/api/users?fields=id,login&$top=100", "perm:abc.def=="));
   ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
   EXPECT_EQ(outcome->status, 200);
@@ -37,7 +37,7 @@ TEST_F(ExchangeTest, GetSendsOnlyItsTwoHeaders) {
 }
 
 TEST_F(ExchangeTest, PostSendsItsBodyWithContentTypeAndLength) {
-  tracker_.script("POST", "/api/issues", {fake::reply(200, "{}")});
+  tracker_.script("POST", "/api/issues", {fixtures::reply(200, "{}")});
   const std::string body = R"({"summary":"x"})";
   const Outcome outcome = exchange(request(Method::Post, tracker_.url("/api/issues"), "t", body));
   ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
@@ -55,7 +55,7 @@ TEST_F(ExchangeTest, PostSendsItsBodyWithContentTypeAndLength) {
 
 // Large bodies would otherwise make libcurl ask for "100-continue" and wait for it.
 TEST_F(ExchangeTest, LargePostGoesWithoutExpectOrChunking) {
-  tracker_.script("POST", "/api/articles", {fake::reply(200)});
+  tracker_.script("POST", "/api/articles", {fixtures::reply(200)});
   const std::string body(3 << 20, 'x');
   const Outcome outcome = exchange(request(Method::Post, tracker_.url("/api/articles"), "t", body));
   ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
@@ -70,7 +70,7 @@ TEST_F(ExchangeTest, LargePostGoesWithoutExpectOrChunking) {
 }
 
 TEST_F(ExchangeTest, DeleteSendsNoBody) {
-  tracker_.script("DELETE", "/api/issues/PROJ-1", {fake::reply(200)});
+  tracker_.script("DELETE", "/api/issues/PROJ-1", {fixtures::reply(200)});
   const Outcome outcome = exchange(request(Method::Delete, tracker_.url("/api/issues/PROJ-1")));
   ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
 
@@ -93,7 +93,7 @@ TEST_F(ExchangeTest, TokenGoesByteForByteTabAndEmptyIncluded) {
       {"a\tb", "Authorization: Bearer a\tb\r\n"},
       {"perm:\xC3\xA9", "Authorization: Bearer perm:\xC3\xA9\r\n"},
   };
-  tracker_.answer_always(fake::reply(200));
+  tracker_.answer_always(fixtures::reply(200));
   for (const TokenCase& c : CASES) {
     SCOPED_TRACE(c.token);
     const Outcome outcome = exchange(get("/api/x", c.token));
@@ -106,9 +106,9 @@ TEST_F(ExchangeTest, TokenGoesByteForByteTabAndEmptyIncluded) {
 
 TEST_F(ExchangeTest, AnyStatusIsAResponseWithItsWholeBody) {
   const std::string page = "<html>" + std::string(200'000, 'p') + "</html>";
-  tracker_.script("GET", "/api/missing", {fake::reply(404, page)});
-  tracker_.script("GET", "/api/busy", {fake::reply(503, "busy")});
-  tracker_.script("GET", "/api/empty", {fake::reply(204)});
+  tracker_.script("GET", "/api/missing", {fixtures::reply(404, page)});
+  tracker_.script("GET", "/api/busy", {fixtures::reply(503, "busy")});
+  tracker_.script("GET", "/api/empty", {fixtures::reply(204)});
 
   const Outcome missing = exchange(get("/api/missing"));
   ASSERT_TRUE(missing.has_value());
@@ -125,7 +125,7 @@ TEST_F(ExchangeTest, AnyStatusIsAResponseWithItsWholeBody) {
 }
 
 TEST_F(ExchangeTest, SequentialExchangesReuseOneConnection) {
-  tracker_.answer_always(fake::reply(200, "{}"));
+  tracker_.answer_always(fixtures::reply(200, "{}"));
   for (int i = 0; i < 5; ++i) {
     const Outcome outcome = exchange(get("/api/x" + std::to_string(i)));
     ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
@@ -140,9 +140,9 @@ TEST_F(ExchangeTest, SequentialExchangesReuseOneConnection) {
 // closes without a byte of answer (the usual race with a server's idle timeout). Tests that
 // want a real "no response" must therefore close the connection before it.
 TEST_F(ExchangeTest, ReusedConnectionClosedWithoutAnswerIsTriedOnAFreshOne) {
-  tracker_.script(
-      "GET", "/api/x",
-      {fake::reply(200, "first"), fake::closed_before_head(), fake::reply(200, "third")});
+  tracker_.script("GET", "/api/x",
+                  {fixtures::reply(200, "first"), fixtures::closed_before_head(),
+                   fixtures::reply(200, "third")});
   ASSERT_TRUE(exchange(get("/api/x")).has_value());
   const Outcome second = exchange(get("/api/x"));
   ASSERT_TRUE(second.has_value()) << second.error().description;
@@ -156,7 +156,7 @@ TEST_F(ExchangeTest, ReusedConnectionClosedWithoutAnswerIsTriedOnAFreshOne) {
 // At shutdown the client may go while exchanges still wait on the tracker: each ends with the
 // failure of a request that got no response instead of hanging or touching freed memory.
 TEST_F(ExchangeTest, ClientGoingAwayEndsExchangesInFlight) {
-  tracker_.script("GET", "/api/slow", {fake::reply(200).after(std::chrono::seconds(30))});
+  tracker_.script("GET", "/api/slow", {fixtures::reply(200).after(std::chrono::seconds(30))});
   auto client = make_client(std::chrono::seconds(60));
   ASSERT_NE(client, nullptr);
   auto outcome = std::make_shared<std::optional<Outcome>>();

@@ -32,12 +32,12 @@ std::string target_of(int id, int i) {
 
 // Every coroutine's targets answer with their own body, after small delays that make the
 // exchanges overlap.
-void script_targets(fake::FakeTracker& tracker, int coroutines) {
+void script_targets(fixtures::FakeTracker& tracker, int coroutines) {
   for (int id = 0; id < coroutines; ++id) {
     for (int i = 0; i < EXCHANGES_EACH; ++i) {
       const std::string target = target_of(id, i);
       tracker.script("GET", target,
-                     {fake::reply(200, "body of " + target)
+                     {fixtures::reply(200, "body of " + target)
                           .after(std::chrono::milliseconds((id * 7 + i) % 20))});
     }
   }
@@ -67,7 +67,7 @@ void spawn_exchanges(asio::io_context& io, Client& client, const std::string& ba
 }
 
 TEST(ExchangeConcurrency, ManyExchangesInFlightOnSeveralThreadsEachGetTheirOwnAnswer) {
-  fake::FakeTracker tracker;
+  fixtures::FakeTracker tracker;
   script_targets(tracker, COROUTINES);
   auto client = Client::create(Options{.timeout = std::chrono::seconds(10)});
   ASSERT_TRUE(client.has_value());
@@ -91,7 +91,7 @@ TEST(ExchangeConcurrency, ManyExchangesInFlightOnSeveralThreadsEachGetTheirOwnAn
 // open between bursts and carry the next one.
 TEST(ExchangeConcurrency, ExchangesPastTheConnectionCapWaitForOneAndReuseIt) {
   constexpr std::size_t CAP = 4;
-  fake::FakeTracker tracker;
+  fixtures::FakeTracker tracker;
   script_targets(tracker, COROUTINES);
   auto client =
       Client::create(Options{.timeout = std::chrono::seconds(10), .max_connections = CAP});
@@ -113,8 +113,8 @@ TEST(ExchangeConcurrency, ExchangesPastTheConnectionCapWaitForOneAndReuseIt) {
 // deadline, each with the failure of a request that got no response.
 TEST(ExchangeConcurrency, QueuedExchangesEndByTheirDeadlineWhenTheTrackerHangs) {
   constexpr int EXCHANGES = 12;
-  fake::FakeTracker tracker;
-  tracker.script("GET", "/api/hung", {fake::reply(200).after(std::chrono::seconds(30))});
+  fixtures::FakeTracker tracker;
+  tracker.script("GET", "/api/hung", {fixtures::reply(200).after(std::chrono::seconds(30))});
   auto client =
       Client::create(Options{.timeout = std::chrono::milliseconds(300), .max_connections = 2});
   ASSERT_TRUE(client.has_value());
@@ -138,7 +138,7 @@ TEST(ExchangeConcurrency, QueuedExchangesEndByTheirDeadlineWhenTheTrackerHangs) 
 // own answer, and each loop keeps its connections within the cap.
 TEST(ExchangeConcurrency, OneClientServesTwoEventLoopsOnTwoThreads) {
   constexpr std::size_t CAP = 4;
-  fake::FakeTracker tracker;
+  fixtures::FakeTracker tracker;
   script_targets(tracker, COROUTINES);
   auto client =
       Client::create(Options{.timeout = std::chrono::seconds(10), .max_connections = CAP});
@@ -159,9 +159,9 @@ TEST(ExchangeConcurrency, OneClientServesTwoEventLoopsOnTwoThreads) {
 // An event loop destroyed while its exchanges wait on the tracker takes them with it; the client
 // goes on serving another loop.
 TEST(ExchangeConcurrency, EventLoopGoingAwayLeavesTheClientServingOthers) {
-  fake::FakeTracker tracker;
-  tracker.script("GET", "/api/slow", {fake::reply(200).after(std::chrono::seconds(30))});
-  tracker.script("GET", "/api/fast", {fake::reply(200, "fast")});
+  fixtures::FakeTracker tracker;
+  tracker.script("GET", "/api/slow", {fixtures::reply(200).after(std::chrono::seconds(30))});
+  tracker.script("GET", "/api/fast", {fixtures::reply(200, "fast")});
   auto client = Client::create(Options{.timeout = std::chrono::seconds(60)});
   ASSERT_TRUE(client.has_value());
   {
@@ -177,7 +177,8 @@ TEST(ExchangeConcurrency, EventLoopGoingAwayLeavesTheClientServingOthers) {
     ASSERT_TRUE(arrived);
   }
   asio::io_context io;
-  auto outcome = fake::run(io, (*client)->exchange(request(Method::Get, tracker.url("/api/fast"))));
+  auto outcome =
+      fixtures::run(io, (*client)->exchange(request(Method::Get, tracker.url("/api/fast"))));
   ASSERT_TRUE(outcome.has_value());
   ASSERT_TRUE(outcome->has_value()) << outcome->error().description;
   EXPECT_EQ((*outcome)->body, "fast");

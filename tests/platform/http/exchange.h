@@ -32,7 +32,7 @@ class ExchangeTest : public ::testing::Test {
   Outcome exchange(Request request) { return exchange_with(*client_, std::move(request)); }
 
   Outcome exchange_with(Client& client, Request request) {
-    auto outcome = fake::run(io_, client.exchange(std::move(request)));
+    auto outcome = fixtures::run(io_, client.exchange(std::move(request)));
     if (!outcome) {
       ADD_FAILURE() << "the exchange did not finish";
       return std::unexpected(Failure{});
@@ -45,7 +45,7 @@ class ExchangeTest : public ::testing::Test {
   }
 
   asio::io_context io_;
-  fake::FakeTracker tracker_;
+  fixtures::FakeTracker tracker_;
   std::shared_ptr<Client> client_ = make_client(std::chrono::seconds(5));
 };
 

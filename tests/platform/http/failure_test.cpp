@@ -61,7 +61,7 @@ TEST_F(ExchangeTest, TokenWithAControlCharacterIsRefusedBeforeSending) {
 }
 
 TEST_F(ExchangeTest, RefusedConnectionNamesTheUrlAsParsed) {
-  const fake::RefusingPort port;
+  const fixtures::RefusingPort port;
   const std::string url = port.url("/api/x?fields=id");
   expect_no_response(exchange(request(Method::Get, url)),
                      "error sending request for url (" + url + ")");
@@ -71,8 +71,8 @@ TEST_F(ExchangeTest, RefusedConnectionNamesTheUrlAsParsed) {
 }
 
 TEST_F(ExchangeTest, ConnectionClosedBeforeTheHeadIsNoResponse) {
-  tracker_.script("GET", "/api/x", {fake::closed_before_head()});
-  tracker_.script("POST", "/api/x", {fake::closed_before_head()});
+  tracker_.script("GET", "/api/x", {fixtures::closed_before_head()});
+  tracker_.script("POST", "/api/x", {fixtures::closed_before_head()});
   expect_no_response(exchange(get("/api/x")),
                      "error sending request for url (" + tracker_.url("/api/x") + ")");
   expect_no_response(exchange(request(Method::Post, tracker_.url("/api/x"), "t", "{}")),
@@ -96,7 +96,7 @@ TEST_F(ExchangeTest, HeadCutOffIsNoResponseForEveryMethod) {
   for (const char* head : HEADS) {
     for (const Method method : METHODS) {
       SCOPED_TRACE(testing::Message() << head << " method " << static_cast<int>(method));
-      tracker_.answer_always(fake::head_cut_off(head));
+      tracker_.answer_always(fixtures::head_cut_off(head));
       expect_no_response(exchange(request(method, url, "t", "{}")),
                          "error sending request for url (" + url + ")");
       EXPECT_EQ(tracker_.take_requests().size(), 1u);
@@ -105,8 +105,8 @@ TEST_F(ExchangeTest, HeadCutOffIsNoResponseForEveryMethod) {
 }
 
 TEST_F(ExchangeTest, BodyCutShortIsABodyFailureWithTheStatus) {
-  tracker_.script("GET", "/api/ok", {fake::reply(200, "[1,2").cut_short()});
-  tracker_.script("GET", "/api/busy", {fake::reply(503, "bu").cut_short()});
+  tracker_.script("GET", "/api/ok", {fixtures::reply(200, "[1,2").cut_short()});
+  tracker_.script("GET", "/api/busy", {fixtures::reply(503, "bu").cut_short()});
   expect_broken_body(exchange(get("/api/ok")), 200);
   expect_broken_body(exchange(get("/api/busy")), 503);
 }
@@ -114,7 +114,7 @@ TEST_F(ExchangeTest, BodyCutShortIsABodyFailureWithTheStatus) {
 TEST_F(ExchangeTest, DeadlineBeforeTheHeadIsNoResponse) {
   const auto client = make_client(std::chrono::milliseconds(300));
   ASSERT_NE(client, nullptr);
-  tracker_.script("GET", "/api/slow", {fake::reply(200).after(std::chrono::seconds(3))});
+  tracker_.script("GET", "/api/slow", {fixtures::reply(200).after(std::chrono::seconds(3))});
   expect_no_response(exchange_with(*client, get("/api/slow")),
                      "error sending request for url (" + tracker_.url("/api/slow") + ")");
 }
@@ -122,7 +122,8 @@ TEST_F(ExchangeTest, DeadlineBeforeTheHeadIsNoResponse) {
 TEST_F(ExchangeTest, DeadlineWhileTheBodyIsReadIsABodyFailure) {
   const auto client = make_client(std::chrono::milliseconds(300));
   ASSERT_NE(client, nullptr);
-  tracker_.script("GET", "/api/slow", {fake::reply(200, "[]").body_after(std::chrono::seconds(3))});
+  tracker_.script("GET", "/api/slow",
+                  {fixtures::reply(200, "[]").body_after(std::chrono::seconds(3))});
   expect_broken_body(exchange_with(*client, get("/api/slow")), 200);
 }
 

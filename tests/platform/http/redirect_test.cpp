@@ -9,13 +9,13 @@
 namespace plv::http {
 namespace {
 
-fake::Answer redirect_to(std::string location) {
-  return fake::reply(302).with_header("Location", std::move(location));
+fixtures::Answer redirect_to(std::string location) {
+  return fixtures::reply(302).with_header("Location", std::move(location));
 }
 
 TEST_F(ExchangeTest, RedirectOnTheSameHostKeepsTheToken) {
   tracker_.script("GET", "/api/old", {redirect_to("/api/new")});
-  tracker_.script("GET", "/api/new", {fake::reply(200, "moved")});
+  tracker_.script("GET", "/api/new", {fixtures::reply(200, "moved")});
   const Outcome outcome = exchange(get("/api/old"));
   ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
   EXPECT_EQ(outcome->body, "moved");
@@ -28,8 +28,8 @@ TEST_F(ExchangeTest, RedirectOnTheSameHostKeepsTheToken) {
 
 // Another port is another origin: the token must not follow the redirect there.
 TEST_F(ExchangeTest, RedirectToAnotherOriginDropsTheToken) {
-  fake::FakeTracker other;
-  other.script("GET", "/landing", {fake::reply(200, "elsewhere")});
+  fixtures::FakeTracker other;
+  other.script("GET", "/landing", {fixtures::reply(200, "elsewhere")});
   tracker_.script("GET", "/api/old", {redirect_to(other.url("/landing"))});
   const Outcome outcome = exchange(get("/api/old"));
   ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
@@ -62,8 +62,8 @@ TEST_F(ExchangeTest, RedirectLeavesNeitherHttpNorHttps) {
 
 // A 3xx without a Location (or with an empty one) is an answer like any other.
 TEST_F(ExchangeTest, RedirectStatusWithoutLocationIsTheResponse) {
-  tracker_.script("GET", "/api/x", {fake::reply(302, "nowhere")});
-  tracker_.script("POST", "/api/x", {fake::reply(307, "nowhere").with_header("Location", "")});
+  tracker_.script("GET", "/api/x", {fixtures::reply(302, "nowhere")});
+  tracker_.script("POST", "/api/x", {fixtures::reply(307, "nowhere").with_header("Location", "")});
   for (const Method method : {Method::Get, Method::Post}) {
     SCOPED_TRACE(static_cast<int>(method));
     const Outcome outcome = exchange(request(method, tracker_.url("/api/x"), "t", "{}"));
@@ -76,8 +76,8 @@ TEST_F(ExchangeTest, RedirectStatusWithoutLocationIsTheResponse) {
 // A POST's body (a comment's text) and a DELETE must not be carried to another origin, nor its
 // answer pass for the tracker's: the redirect is refused at its head, whatever its status.
 TEST_F(ExchangeTest, PostAndDeleteAreNotRedirectedToAnotherOrigin) {
-  fake::FakeTracker other;
-  other.answer_always(fake::reply(200, "{}"));
+  fixtures::FakeTracker other;
+  other.answer_always(fixtures::reply(200, "{}"));
   const std::string landing = other.url("/landing");
   struct RefusedCase {
     Method method;
@@ -101,7 +101,7 @@ TEST_F(ExchangeTest, PostAndDeleteAreNotRedirectedToAnotherOrigin) {
   for (const RefusedCase& c : CASES) {
     SCOPED_TRACE(testing::Message() << c.status << " " << c.location);
     tracker_.script(c.method == Method::Post ? "POST" : "DELETE", "/api/act",
-                    {fake::reply(c.status).with_header("Location", c.location)});
+                    {fixtures::reply(c.status).with_header("Location", c.location)});
     const Outcome outcome =
         exchange(request(c.method, tracker_.url("/api/act"), "t", R"({"text":"private"})"));
     ASSERT_FALSE(outcome.has_value());
@@ -117,9 +117,10 @@ TEST_F(ExchangeTest, PostAndDeleteAreNotRedirectedToAnotherOrigin) {
 // On the tracker's own origin a redirect is followed as before, the body going along on a 307.
 TEST_F(ExchangeTest, PostIsRedirectedWithinItsOrigin) {
   tracker_.script("POST", "/api/act", {redirect_to(tracker_.url("/api/moved"))});
-  tracker_.script("POST", "/api/act2", {fake::reply(307).with_header("Location", "/api/moved")});
-  tracker_.script("POST", "/api/moved", {fake::reply(200, "done")});
-  tracker_.script("GET", "/api/moved", {fake::reply(200, "done")});
+  tracker_.script("POST", "/api/act2",
+                  {fixtures::reply(307).with_header("Location", "/api/moved")});
+  tracker_.script("POST", "/api/moved", {fixtures::reply(200, "done")});
+  tracker_.script("GET", "/api/moved", {fixtures::reply(200, "done")});
   for (const char* target : {"/api/act", "/api/act2"}) {
     SCOPED_TRACE(target);
     const Outcome outcome = exchange(request(Method::Post, tracker_.url(target), "t", "{}"));

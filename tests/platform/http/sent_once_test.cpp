@@ -17,8 +17,8 @@ TEST_F(ExchangeTest, PostAndDeleteGoOutOnceEvenOnADeadReusedConnection) {
   for (const Method method : METHODS) {
     const std::string name = method == Method::Post ? "POST" : "DELETE";
     SCOPED_TRACE(name);
-    tracker_.script("GET", "/api/warm", {fake::reply(200, "{}")});
-    tracker_.script(name, "/api/act", {fake::closed_before_head(), fake::reply(200, "{}")});
+    tracker_.script("GET", "/api/warm", {fixtures::reply(200, "{}")});
+    tracker_.script(name, "/api/act", {fixtures::closed_before_head(), fixtures::reply(200, "{}")});
     ASSERT_TRUE(exchange(get("/api/warm")).has_value());
     const Outcome outcome = exchange(request(method, tracker_.url("/api/act"), "t", "{}"));
     ASSERT_FALSE(outcome.has_value());
@@ -35,8 +35,9 @@ TEST_F(ExchangeTest, PostAndDeleteGoOutOnceEvenOnADeadReusedConnection) {
 // The guard against resending must leave redirects alone: a POST answered by 303 goes on as the
 // GET that the redirect asks for.
 TEST_F(ExchangeTest, PostFollowsASeeOtherRedirect) {
-  tracker_.script("POST", "/api/act", {fake::reply(303).with_header("Location", "/api/result")});
-  tracker_.script("GET", "/api/result", {fake::reply(200, "done")});
+  tracker_.script("POST", "/api/act",
+                  {fixtures::reply(303).with_header("Location", "/api/result")});
+  tracker_.script("GET", "/api/result", {fixtures::reply(200, "done")});
   const Outcome outcome = exchange(request(Method::Post, tracker_.url("/api/act"), "t", "{}"));
   ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
   EXPECT_EQ(outcome->body, "done");

@@ -19,10 +19,10 @@ TEST_F(ExchangeTest, PathGoesOutAsJoinedDotSegmentsIncluded) {
       "/api/issues/%2E%2E",    "/api/issues/%2e%2e/x",   "/api/issues/.%2e", "/api/issues/..?a=1",
       "/api/issues/x/../../y", "/api/issues/%252e%252e",
   };
-  const fake::RefusingPort refusing;
+  const fixtures::RefusingPort refusing;
   for (const std::string_view target : TARGETS) {
     SCOPED_TRACE(target);
-    tracker_.answer_always(fake::reply(200, "ok"));
+    tracker_.answer_always(fixtures::reply(200, "ok"));
     ASSERT_TRUE(exchange(get(target)).has_value());
     const auto requests = tracker_.take_requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -66,7 +66,7 @@ TEST(ShownUrl, HidesThePasswordAndNothingElse) {
 // The credentials still go out as before; only the texts hide the password.
 TEST_F(ExchangeTest, PasswordOfTheUrlIsHiddenInFailuresOnly) {
   const std::string port = std::to_string(tracker_.port());
-  tracker_.script("GET", "/api/x", {fake::reply(200, "ok")});
+  tracker_.script("GET", "/api/x", {fixtures::reply(200, "ok")});
   const Outcome sent =
       exchange(request(Method::Get, "http://user:pw@127.0.0.1:" + port + "/api/x"));
   ASSERT_TRUE(sent.has_value()) << sent.error().description;
@@ -75,7 +75,7 @@ TEST_F(ExchangeTest, PasswordOfTheUrlIsHiddenInFailuresOnly) {
   ASSERT_NE(requests[0].header("Authorization"), nullptr);
   EXPECT_EQ(*requests[0].header("Authorization"), "Bearer t");
 
-  const fake::RefusingPort refusing;
+  const fixtures::RefusingPort refusing;
   const std::string refused_port = std::to_string(refusing.port());
   const Outcome refused =
       exchange(request(Method::Get, "http://user:pw@127.0.0.1:" + refused_port + "/api/x"));

@@ -18,7 +18,7 @@ namespace {
 
 using client::ClientError;
 using client::TrackerClient;
-using plv::fake::reply;
+using fixtures::reply;
 
 using BoardResult = std::expected<model::AgileBoard, ClientError>;
 using BoardListResult = std::expected<std::vector<model::AgileBoard>, ClientError>;
@@ -50,13 +50,13 @@ std::string sprint_page(std::size_t first, std::size_t count) {
 
 class BoardOperations : public testing::Test {
  protected:
-  plv::fake::FakeTracker tracker_;
+  fixtures::FakeTracker tracker_;
   std::shared_ptr<const TrackerClient> client_ = TrackerClient::create(tracker_.base_url(), "t");
   asio::io_context io_;
 
   template <class T>
   T run(asio::awaitable<T> operation) {
-    std::optional<T> out = plv::fake::run(io_, std::move(operation));
+    std::optional<T> out = fixtures::run(io_, std::move(operation));
     if (!out) {
       ADD_FAILURE() << "the operation never completed";
       return std::unexpected(ClientError::message("never completed"));

@@ -18,7 +18,7 @@ namespace {
 
 using client::ClientError;
 using client::TrackerClient;
-using plv::fake::reply;
+using fixtures::reply;
 
 using ArticleResult = std::expected<model::Article, ClientError>;
 using ArticleListResult = std::expected<std::vector<model::Article>, ClientError>;
@@ -45,13 +45,13 @@ constexpr std::string_view STORED_ARTICLE =
 
 class ArticleOperations : public testing::Test {
  protected:
-  plv::fake::FakeTracker tracker_;
+  fixtures::FakeTracker tracker_;
   std::shared_ptr<const TrackerClient> client_ = TrackerClient::create(tracker_.base_url(), "t");
   asio::io_context io_;
 
   template <class T>
   T run(asio::awaitable<T> operation) {
-    std::optional<T> out = plv::fake::run(io_, std::move(operation));
+    std::optional<T> out = fixtures::run(io_, std::move(operation));
     if (!out) {
       ADD_FAILURE() << "the operation never completed";
       return std::unexpected(ClientError::message("never completed"));
@@ -60,7 +60,7 @@ class ArticleOperations : public testing::Test {
   }
 
   // The one request an operation made.
-  plv::fake::RecordedRequest only_request() { return plv::fake::only_request(tracker_); }
+  fixtures::RecordedRequest only_request() { return fixtures::only_request(tracker_); }
 };
 
 struct ListCase {
@@ -98,7 +98,7 @@ TEST_F(ArticleOperations, FetchArticlesBuildsItsQuery) {
     const ArticleListResult articles = run(fetch_articles(*client_, c.project, c.query, c.top));
     ASSERT_TRUE(articles) << articles.error().to_string();
     EXPECT_TRUE(articles->empty());
-    const plv::fake::RecordedRequest request = only_request();
+    const fixtures::RecordedRequest request = only_request();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target, LIST_TARGET + std::string(c.target_tail));
   }
@@ -136,7 +136,7 @@ TEST_F(ArticleOperations, SingleArticleRequestsEncodeTheIdOnly) {
 
     const ArticleResult fetched = run(fetch_article(*client_, c.id));
     ASSERT_TRUE(fetched) << fetched.error().to_string();
-    plv::fake::RecordedRequest request = only_request();
+    fixtures::RecordedRequest request = only_request();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target, path + ONE_FIELDS);
 

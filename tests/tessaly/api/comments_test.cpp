@@ -11,7 +11,7 @@
 namespace tessaly::api {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 class CommentOperations : public client::TrackerTest {};
 
@@ -55,7 +55,7 @@ TEST_F(CommentOperations, FailuresAreNeverRetried) {
   const std::string target = "/api/issues/PROJ-1/comments?fields=id,text";
   const std::string url = tracker_.url(target);
   struct FailureCase {
-    plv::fake::Answer answer;
+    fixtures::Answer answer;
     std::string error;
   };
   FailureCase cases[] = {

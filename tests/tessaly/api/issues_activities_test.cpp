@@ -13,7 +13,7 @@
 namespace tessaly::api {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 constexpr std::string_view BASE =
     "/api/issues/A-1/activities?fields=id,timestamp,author(login,fullName),category(id),"

@@ -12,7 +12,7 @@
 namespace tessaly::api {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 constexpr std::string_view PROJECTS =
     "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,"

@@ -11,7 +11,7 @@
 namespace tessaly::api {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 struct CommandCase {
   std::string_view what;

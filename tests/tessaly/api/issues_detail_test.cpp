@@ -11,7 +11,7 @@
 namespace tessaly::api {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 constexpr std::string_view ISSUE =
     "/api/issues/A-1?fields=idReadable,summary,description,customFields(name,value(login,"

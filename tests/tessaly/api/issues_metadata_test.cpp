@@ -11,7 +11,7 @@
 namespace tessaly::api {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 constexpr std::string_view CUSTOM_FIELDS =
     "/api/issues/A%201%2F2?fields=customFields(name,value($type,name,presentation,fullName,login,"

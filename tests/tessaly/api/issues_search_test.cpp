@@ -15,7 +15,7 @@
 namespace tessaly::api {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 constexpr std::string_view SEARCH =
     "/api/issues?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,"

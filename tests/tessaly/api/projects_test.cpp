@@ -13,9 +13,9 @@ namespace tessaly::api {
 namespace {
 
 using client::ClientError;
+using fixtures::reply;
 using model::BundleValue;
 using model::Project;
-using plv::fake::reply;
 
 constexpr std::string_view LIST =
     "/api/admin/projects?fields=id,shortName,name,description,archived,"

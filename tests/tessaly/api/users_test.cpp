@@ -17,8 +17,8 @@
 namespace tessaly::api {
 namespace {
 
-plv::fake::Answer answer(std::uint16_t status, std::string body) {
-  plv::fake::Answer answer;
+fixtures::Answer answer(std::uint16_t status, std::string body) {
+  fixtures::Answer answer;
   answer.status = status;
   answer.body = std::move(body);
   return answer;
@@ -49,7 +49,7 @@ using UserListResult = std::expected<std::vector<model::User>, ClientError>;
 
 class UserOperations : public testing::Test {
  protected:
-  plv::fake::FakeTracker tracker_;
+  fixtures::FakeTracker tracker_;
   std::shared_ptr<const TrackerClient> client_ = TrackerClient::create(tracker_.base_url(), "t");
 
   // The one request an operation made.

@@ -27,8 +27,8 @@ namespace {
 
 using client::ClientError;
 using client::TrackerClient;
-using plv::fake::page_target;
-using plv::fake::reply;
+using fixtures::page_target;
+using fixtures::reply;
 
 using Count = std::expected<std::size_t, ClientError>;
 
@@ -103,13 +103,13 @@ class WholeLists : public client::TrackerTest {};
 TEST_F(WholeLists, EveryListIsReadPastTheTrackersDefaultPage) {
   for (const ListCase& c : LISTS) {
     SCOPED_TRACE(c.what);
-    plv::fake::script_list(tracker_, c.target, entries(150));
+    fixtures::script_list(tracker_, c.target, entries(150));
     const Count read = run(c.read(*client_));
     ASSERT_TRUE(read) << read.error().to_string();
     EXPECT_EQ(*read, 150u);
-    EXPECT_EQ(targets(), plv::fake::page_targets(c.target, 150));
+    EXPECT_EQ(targets(), fixtures::page_targets(c.target, 150));
 
-    plv::fake::script_list(tracker_, c.target, entries(41));
+    fixtures::script_list(tracker_, c.target, entries(41));
     const Count short_list = run(c.read(*client_));
     ASSERT_TRUE(short_list) << short_list.error().to_string();
     EXPECT_EQ(*short_list, 41u);
@@ -118,7 +118,7 @@ TEST_F(WholeLists, EveryListIsReadPastTheTrackersDefaultPage) {
 }
 
 TEST_F(WholeLists, EveryListStopsWhenTheTrackerRepeatsAPage) {
-  const std::string full_page = plv::fake::json_list(entries(100), 0, 100);
+  const std::string full_page = fixtures::json_list(entries(100), 0, 100);
   for (const ListCase& c : LISTS) {
     SCOPED_TRACE(c.what);
     tracker_.script("GET", page_target(c.target, 0), {reply(200, full_page)});
@@ -133,7 +133,7 @@ TEST_F(WholeLists, EveryListStopsWhenTheTrackerRepeatsAPage) {
 }
 
 TEST_F(WholeLists, LookupsByNameSeeTheWholeList) {
-  plv::fake::script_list(tracker_, LISTS[0].target, entries(150));
+  fixtures::script_list(tracker_, LISTS[0].target, entries(150));
   const auto project = run(find_project_by_short_name(*client_, "P145"));
   ASSERT_TRUE(project) << project.error().to_string();
   EXPECT_EQ(project->id, "e145");
@@ -141,12 +141,12 @@ TEST_F(WholeLists, LookupsByNameSeeTheWholeList) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().to_string(), "project 'P150' not found");
 
-  plv::fake::script_list(tracker_, LISTS[1].target, entries(150));
+  fixtures::script_list(tracker_, LISTS[1].target, entries(150));
   const auto board = run(find_board_by_name(*client_, "N145"));
   ASSERT_TRUE(board) << board.error().to_string();
   EXPECT_EQ(board->id, "e145");
   const std::string sprints = "/api/agiles/e145/sprints?fields=id,name,isCurrent,start,finish";
-  plv::fake::script_list(tracker_, sprints, entries(3));
+  fixtures::script_list(tracker_, sprints, entries(3));
   const auto found = run(fetch_sprints_by_board_name(*client_, "N145"));
   ASSERT_TRUE(found) << found.error().to_string();
   EXPECT_EQ(found->size(), 3u);

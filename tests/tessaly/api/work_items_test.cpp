@@ -13,8 +13,8 @@
 namespace tessaly::api {
 namespace {
 
+using fixtures::reply;
 using model::WorkItemFull;
-using plv::fake::reply;
 
 constexpr std::string_view LIST_FIELDS =
     "?fields=id,date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";

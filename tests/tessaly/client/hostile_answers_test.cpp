@@ -18,8 +18,8 @@
 namespace tessaly::client {
 namespace {
 
-using plv::fake::head_cut_off;
-using plv::fake::reply;
+using fixtures::head_cut_off;
+using fixtures::reply;
 
 constexpr std::string_view CUT_NOTE = " [cut: body exceeds the limit of 64 MiB]";
 
@@ -81,7 +81,7 @@ TEST_F(HostileAnswers, BodiesEndAtTheSizeLimit) {
 // The redirect of a POST or DELETE to another origin is the tracker's answer, an error: its body
 // (a comment's text) goes nowhere else, and that origin's answer is not taken for the tracker's.
 TEST_F(HostileAnswers, PostAndDeleteRedirectedElsewhereFailWithTheRedirect) {
-  plv::fake::FakeTracker other;
+  fixtures::FakeTracker other;
   other.answer_always(reply(200, "{}"));
   const std::string landing = other.url("/api/comments");
   tracker_.script("POST", "/api/x", {reply(307).with_header("Location", landing)});

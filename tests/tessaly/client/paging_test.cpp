@@ -15,9 +15,9 @@
 namespace tessaly::client {
 namespace {
 
-using plv::fake::page_target;
-using plv::fake::page_targets;
-using plv::fake::reply;
+using fixtures::page_target;
+using fixtures::page_targets;
+using fixtures::reply;
 namespace json = plv::json;
 
 constexpr std::string_view LIST = "/api/list?fields=id";
@@ -32,7 +32,7 @@ std::vector<std::string> entries(std::size_t count, std::size_t first = 0) {
 }
 
 std::string page_of(std::size_t count, std::size_t first) {
-  return plv::fake::json_list(entries(count, first), 0, count);
+  return fixtures::json_list(entries(count, first), 0, count);
 }
 
 class Paging : public TrackerTest {
@@ -46,7 +46,7 @@ TEST_F(Paging, ReadsTheWholeListAndAShortOneWithOneRequest) {
   constexpr std::size_t SIZES[] = {0, 1, 42, 43, 99, 100, 101, 250};
   for (const std::size_t size : SIZES) {
     SCOPED_TRACE(size);
-    plv::fake::script_list(tracker_, LIST, entries(size));
+    fixtures::script_list(tracker_, LIST, entries(size));
     const auto list = read_all();
     ASSERT_TRUE(list) << list.error().to_string();
     ASSERT_EQ(list->size(), size);
@@ -66,7 +66,7 @@ TEST_F(Paging, ReadsTheWholeListAndAShortOneWithOneRequest) {
 }
 
 TEST_F(Paging, StopsOnceTheLimitIsInHand) {
-  plv::fake::script_list(tracker_, LIST, entries(250));
+  fixtures::script_list(tracker_, LIST, entries(250));
   const auto first_150 = read_all(PagedRead{.limit = 150});
   ASSERT_TRUE(first_150) << first_150.error().to_string();
   EXPECT_EQ(first_150->size(), 200u);  // whole pages: the caller cuts the surplus
@@ -78,7 +78,7 @@ TEST_F(Paging, StopsOnceTheLimitIsInHand) {
 }
 
 TEST_F(Paging, AFailedPageFailsTheReadWithItsOwnError) {
-  plv::fake::script_list(tracker_, LIST, entries(150));
+  fixtures::script_list(tracker_, LIST, entries(150));
   const std::string second = page_target(LIST, 100);
   tracker_.script("GET", second, {reply(403, "forbidden")});
   const auto refused = read_all();

@@ -11,7 +11,7 @@
 namespace tessaly::client {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 namespace json = plv::json;
 
 TEST_F(TrackerTest, PostAndDeleteAreSentOnceWhateverTheStatus) {
@@ -77,7 +77,7 @@ TEST_F(TrackerTest, OnlyAnAcceptedPostSaysTheChangeWasProbablyMade) {
   const std::string url = tracker_.url("/api/x");
   const std::string accepted = ", so the change was probably made: check before repeating it";
   struct AcceptedCase {
-    plv::fake::Answer answer;
+    fixtures::Answer answer;
     std::uint16_t accepted_status;
     std::string post_error;     // post_json
     std::string post_as_error;  // post_json_as<Array>
@@ -97,7 +97,7 @@ TEST_F(TrackerTest, OnlyAnAcceptedPostSaysTheChangeWasProbablyMade) {
            ": EOF while parsing a value at line 1 column 0; the tracker answered 204" + accepted},
       {reply(404, "gone").cut_short(), 0, "HTTP 404 from " + url + ": ",
        "HTTP 404 from " + url + ": "},
-      {plv::fake::closed_before_head(), 0,
+      {fixtures::closed_before_head(), 0,
        "transport error to " + url + ": error sending request for url (" + url + ")",
        "transport error to " + url + ": error sending request for url (" + url + ")"},
   };

@@ -13,8 +13,8 @@
 namespace tessaly::client {
 namespace {
 
-using plv::fake::closed_before_head;
-using plv::fake::reply;
+using fixtures::closed_before_head;
+using fixtures::reply;
 using std::chrono::milliseconds;
 
 plv::log::Filter client_debug() { return *plv::log::Filter::parse("tessaly::client=debug"); }
@@ -86,7 +86,7 @@ TEST_F(RetryTest, ServerErrorThenTwoNoResponsesGivesTheLastSendFailure) {
 }
 
 TEST_F(RetryTest, RefusedConnectionIsTriedThreeTimesAndNamesTheUrlTwice) {
-  const plv::fake::RefusingPort port;
+  const fixtures::RefusingPort port;
   const std::string url = port.url("/api/users/me?fields=id");
   const auto result = get(url);
   ASSERT_FALSE(result.has_value());

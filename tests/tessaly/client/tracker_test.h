@@ -35,7 +35,7 @@ class TrackerTest : public ::testing::Test {
 
   template <class T>
   T run(asio::awaitable<T> task) {
-    auto result = plv::fake::run(io_, std::move(task));
+    auto result = fixtures::run(io_, std::move(task));
     if (!result) {
       // Nothing sensible can stand in for the result: stop the whole run loudly.
       std::fputs("tracker test: the operation did not finish within its bound\n", stderr);
@@ -45,12 +45,12 @@ class TrackerTest : public ::testing::Test {
   }
 
   // The one request the operation made.
-  plv::fake::RecordedRequest only_request() { return plv::fake::only_request(tracker_); }
+  fixtures::RecordedRequest only_request() { return fixtures::only_request(tracker_); }
   // The target of each request so far.
-  std::vector<std::string> targets() { return plv::fake::request_targets(tracker_); }
+  std::vector<std::string> targets() { return fixtures::request_targets(tracker_); }
 
   asio::io_context io_;
-  plv::fake::FakeTracker tracker_;
+  fixtures::FakeTracker tracker_;
   std::shared_ptr<const TrackerClient> client_ = client_with("secret");
 };
 

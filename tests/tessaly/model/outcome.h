@@ -11,7 +11,7 @@
 #include "platform/json/read_as.h"
 #include "platform/json/reader.h"
 #include "platform/json/writer.h"
-#include "tessaly/src/model/records.h"
+#include "tessaly/src/model/all_records.h"
 
 namespace tessaly::model::testing {
 

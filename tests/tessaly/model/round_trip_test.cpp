@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/json/read_as.h"
-#include "tessaly/src/model/records.h"
+#include "tessaly/src/model/all_records.h"
 
 namespace tessaly::model {
 namespace {

@@ -19,7 +19,7 @@
 namespace plovane::tools {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 constexpr std::string_view BOARDS_TARGET = "/api/agiles?fields=id,name&$top=100&$skip=0";
 constexpr std::string_view BOARDS_BODY =
@@ -247,9 +247,9 @@ TEST_F(AgileTools, TheCatalogueRoutesEachToolToItsBody) {
     auto arguments = plv::json::read_text<plv::json::Value>(c.arguments);
     ASSERT_TRUE(arguments);
     std::optional<CallOutcome> outcome =
-        plv::fake::run(io_, entry->handler({.tool_name = std::string(c.tool),
-                                            .arguments = std::move(arguments->as_object()),
-                                            .client = client_}));
+        fixtures::run(io_, entry->handler({.tool_name = std::string(c.tool),
+                                           .arguments = std::move(arguments->as_object()),
+                                           .client = client_}));
     ASSERT_TRUE(outcome);
     ASSERT_TRUE(*outcome) << outcome->error().message;
     const std::vector<std::string> sent = requests();

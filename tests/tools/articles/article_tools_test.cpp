@@ -18,7 +18,7 @@
 namespace plovane::tools {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 const std::string LIST_TARGET =
     "/api/articles?fields=id,idReadable,summary,updated,parentArticle(id,idReadable,summary),"
@@ -315,9 +315,9 @@ TEST_F(ArticleTools, TheCatalogueRoutesEachToolToItsBody) {
     auto arguments = plv::json::read_text<plv::json::Value>(c.arguments);
     ASSERT_TRUE(arguments);
     std::optional<CallOutcome> outcome =
-        plv::fake::run(io_, entry->handler({.tool_name = std::string(c.tool),
-                                            .arguments = std::move(arguments->as_object()),
-                                            .client = client_}));
+        fixtures::run(io_, entry->handler({.tool_name = std::string(c.tool),
+                                           .arguments = std::move(arguments->as_object()),
+                                           .client = client_}));
     ASSERT_TRUE(outcome);
     const std::vector<std::string> sent = requests();
     if (c.request.empty()) {

@@ -12,12 +12,12 @@
 namespace plovane::tools {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 // The comments of PROJ-1, and the first page of them.
 constexpr std::string_view COMMENTS =
     "/api/issues/PROJ-1/comments?fields=id,created,updated,text,author(login,fullName)";
-const std::string FIRST_PAGE = plv::fake::page_target(COMMENTS, 0);
+const std::string FIRST_PAGE = fixtures::page_target(COMMENTS, 0);
 
 class CommentTools : public tessaly::client::TrackerTest {};
 
@@ -64,7 +64,7 @@ TEST_F(CommentTools, ListCommentsReadsTheCommentsAlone) {
 TEST_F(CommentTools, ListCommentsShowsEveryCommentOfALongIssue) {
   std::vector<std::string> comments;
   for (int i = 0; i < 150; ++i) comments.push_back(R"({"id": "4-)" + std::to_string(i) + R"("})");
-  plv::fake::script_list(tracker_, COMMENTS, comments);
+  fixtures::script_list(tracker_, COMMENTS, comments);
   const ToolText text = run(run_list_comments({.issue_id = "PROJ-1"}, *client_));
   ASSERT_TRUE(text) << text.error().message;
   const std::string shown_text = text->text();
@@ -76,11 +76,11 @@ TEST_F(CommentTools, ListCommentsShowsEveryCommentOfALongIssue) {
     ++shown;
   }
   EXPECT_EQ(shown, 150u);
-  EXPECT_EQ(targets(), plv::fake::page_targets(COMMENTS, 150));
+  EXPECT_EQ(targets(), fixtures::page_targets(COMMENTS, 150));
 }
 
 struct ListFailureCase {
-  std::vector<plv::fake::Answer> answers;
+  std::vector<fixtures::Answer> answers;
   std::string_view lead;    // the error text up to the request URL
   std::string_view detail;  // and after it
   std::size_t requests;

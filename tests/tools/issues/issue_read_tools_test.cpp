@@ -14,7 +14,7 @@
 namespace plovane::tools {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 constexpr std::string_view SEARCH =
     "/api/issues?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,"

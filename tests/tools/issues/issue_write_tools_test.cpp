@@ -18,12 +18,12 @@
 namespace plovane::tools {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 constexpr std::string_view PROJECTS_LIST =
     "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,"
     "email,banned)";
-const std::string PROJECTS = plv::fake::page_target(PROJECTS_LIST, 0);
+const std::string PROJECTS = fixtures::page_target(PROJECTS_LIST, 0);
 constexpr std::string_view CREATE =
     "/api/issues?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,"
     "name))";
@@ -124,7 +124,7 @@ TEST_F(IssueWriteTools, CreateFindsAProjectPastTheTrackersDefaultPage) {
     projects.push_back(R"({"id": "0-)" + std::to_string(i) + R"(", "shortName": "P)" +
                        std::to_string(i) + R"("})");
   }
-  plv::fake::script_list(tracker_, std::string(PROJECTS_LIST), projects);
+  fixtures::script_list(tracker_, std::string(PROJECTS_LIST), projects);
   const ToolText text = run(run_create_issue(creation("P45", "S"), *client_));
   ASSERT_TRUE(text) << text.error().message;
   EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + std::string(PROJECTS) + " ",

@@ -17,7 +17,7 @@
 namespace plovane::tools {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 constexpr std::string_view ISSUE_TAIL =
     "?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name))";

@@ -15,7 +15,7 @@
 namespace plovane::tools {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 constexpr std::string_view LIST =
     "/api/admin/projects?fields=id,shortName,name,description,archived,"

@@ -17,8 +17,8 @@
 namespace plovane::tools {
 namespace {
 
-plv::fake::Answer answer(std::uint16_t status, std::string body) {
-  plv::fake::Answer answer;
+fixtures::Answer answer(std::uint16_t status, std::string body) {
+  fixtures::Answer answer;
   answer.status = status;
   answer.body = std::move(body);
   return answer;
@@ -56,11 +56,11 @@ constexpr std::string_view ANN_TEXT =
 
 class UserTools : public testing::Test {
  protected:
-  plv::fake::FakeTracker tracker_;
+  fixtures::FakeTracker tracker_;
   std::shared_ptr<const tessaly::client::TrackerClient> client_ =
       tessaly::client::TrackerClient::create(tracker_.base_url(), "t");
 
-  std::vector<std::string> targets() { return plv::fake::request_targets(tracker_); }
+  std::vector<std::string> targets() { return fixtures::request_targets(tracker_); }
 };
 
 TEST_F(UserTools, GetCurrentUserRendersTheUser) {

@@ -12,7 +12,7 @@
 namespace plovane::tools {
 namespace {
 
-using plv::fake::reply;
+using fixtures::reply;
 
 constexpr std::string_view LIST =
     "/api/issues/PROJ-1/timeTracking/workItems?fields=id,date,duration(minutes,presentation),"

@@ -1,4 +1,4 @@
-#include "tessaly/src/client/lossy_text.h"
+#include "tessaly/src/client/lossy_utf8.h"
 
 #include "platform/text/utf8.h"
 

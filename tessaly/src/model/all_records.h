@@ -14,7 +14,7 @@
 #include "tessaly/src/model/issue_link.h"
 #include "tessaly/src/model/issue_link_type.h"
 #include "tessaly/src/model/project.h"
-#include "tessaly/src/model/record.h"
+#include "tessaly/src/model/record_io.h"
 #include "tessaly/src/model/sprint.h"
 #include "tessaly/src/model/user.h"
 #include "tessaly/src/model/work_item.h"
