@@ -5,8 +5,6 @@
 #include <asio/awaitable.hpp>
 #include <asio/io_context.hpp>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,13 +33,7 @@ class TrackerTest : public ::testing::Test {
 
   template <class T>
   T run(asio::awaitable<T> task) {
-    auto result = fixtures::run(io_, std::move(task));
-    if (!result) {
-      // Nothing sensible can stand in for the result: stop the whole run loudly.
-      std::fputs("tracker test: the operation did not finish within its bound\n", stderr);
-      std::abort();
-    }
-    return std::move(*result);
+    return fixtures::run_to_end(io_, std::move(task));
   }
 
   // The one request the operation made.

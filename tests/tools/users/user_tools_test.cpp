@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <optional>
 #include <string>
@@ -13,32 +11,13 @@
 #include "src/tools/users/tools.h"
 #include "tests/fixtures/fake_tracker.h"
 #include "tests/fixtures/recorded_requests.h"
+#include "tests/fixtures/run.h"
 
 namespace plovane::tools {
 namespace {
 
-fixtures::Answer answer(std::uint16_t status, std::string body) {
-  fixtures::Answer answer;
-  answer.status = status;
-  answer.body = std::move(body);
-  return answer;
-}
-
-template <class T>
-asio::awaitable<void> await_into(asio::awaitable<T> operation, std::optional<T>* out) {
-  auto result = co_await std::move(operation);
-  *out = std::move(result);
-}
-
-template <class T>
-T run(asio::awaitable<T> operation) {
-  asio::io_context io;
-  std::optional<T> out;
-  asio::co_spawn(io, await_into(std::move(operation), &out), asio::detached);
-  io.run();
-  if (!out) ADD_FAILURE() << "the body never completed";
-  return std::move(*out);
-}
+using fixtures::reply;
+using fixtures::run_alone;
 
 constexpr std::string_view USERS = "/api/users?fields=id,login,fullName,email,banned";
 constexpr std::string_view ME = "/api/users/me?fields=id,login,fullName,email,banned";
@@ -64,8 +43,8 @@ class UserTools : public testing::Test {
 };
 
 TEST_F(UserTools, GetCurrentUserRendersTheUser) {
-  tracker_.script("GET", std::string(ME), {answer(200, std::string(ANN_JSON))});
-  const ToolText text = run(run_get_current_user(*client_));
+  tracker_.script("GET", std::string(ME), {reply(200, std::string(ANN_JSON))});
+  const ToolText text = run_alone(run_get_current_user(*client_));
   ASSERT_TRUE(text) << text.error().message;
   EXPECT_EQ(*text, ANN_TEXT);
   EXPECT_EQ(targets(), std::vector<std::string>{std::string(ME)});
@@ -73,8 +52,8 @@ TEST_F(UserTools, GetCurrentUserRendersTheUser) {
 
 TEST_F(UserTools, GetUserAsksForTheEncodedLogin) {
   const std::string target = "/api/users/j%20doe?fields=id,login,fullName,email,banned";
-  tracker_.script("GET", target, {answer(200, std::string(ANN_JSON))});
-  const ToolText text = run(run_get_user({.login = "j doe"}, *client_));
+  tracker_.script("GET", target, {reply(200, std::string(ANN_JSON))});
+  const ToolText text = run_alone(run_get_user({.login = "j doe"}, *client_));
   ASSERT_TRUE(text) << text.error().message;
   EXPECT_EQ(*text, ANN_TEXT);
   EXPECT_EQ(targets(), std::vector<std::string>{target});
@@ -94,10 +73,10 @@ TEST_F(UserTools, ListUsersDefaultsTopAndPassesTheQueryOn) {
       {"empty query", {"", std::nullopt}, "&$top=100"},
       {"query and top", {"front end", 5}, "&$top=5&query=front%20end"},
   };
-  tracker_.answer_always(answer(200, "[]"));
+  tracker_.answer_always(reply(200, "[]"));
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const ToolText text = run(run_list_users(c.args, *client_));
+    const ToolText text = run_alone(run_list_users(c.args, *client_));
     ASSERT_TRUE(text) << text.error().message;
     EXPECT_EQ(*text, "[]");
     EXPECT_EQ(targets(), std::vector<std::string>{std::string(USERS) + std::string(c.target_tail)});
@@ -106,8 +85,8 @@ TEST_F(UserTools, ListUsersDefaultsTopAndPassesTheQueryOn) {
 
 TEST_F(UserTools, ListUsersRendersEachUserWithItsWriter) {
   tracker_.answer_always(
-      answer(200, "[" + std::string(ANN_JSON) + R"(, {"login": "bot", "banned": true}])"));
-  const ToolText text = run(run_list_users({}, *client_));
+      reply(200, "[" + std::string(ANN_JSON) + R"(, {"login": "bot", "banned": true}])"));
+  const ToolText text = run_alone(run_list_users({}, *client_));
   ASSERT_TRUE(text) << text.error().message;
   EXPECT_EQ(*text,
             "[\n"
@@ -130,15 +109,15 @@ TEST_F(UserTools, ListUsersRendersEachUserWithItsWriter) {
 
 TEST_F(UserTools, FailuresBecomeInternalErrorsWithTheirText) {
   const std::string target = "/api/users/ghost?fields=id,login,fullName,email,banned";
-  tracker_.script("GET", target, {answer(404, R"({"error":"Not Found"})")});
-  const ToolText missing = run(run_get_user({.login = "ghost"}, *client_));
+  tracker_.script("GET", target, {reply(404, R"({"error":"Not Found"})")});
+  const ToolText missing = run_alone(run_get_user({.login = "ghost"}, *client_));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(),
             (plv::mcp::ProtocolError{
                 -32603, "HTTP 404 from " + tracker_.url(target) + R"(: {"error":"Not Found"})"}));
 
-  tracker_.script("GET", std::string(ME), {answer(200, "[1]")});
-  const ToolText undecodable = run(run_get_current_user(*client_));
+  tracker_.script("GET", std::string(ME), {reply(200, "[1]")});
+  const ToolText undecodable = run_alone(run_get_current_user(*client_));
   ASSERT_FALSE(undecodable);
   EXPECT_EQ(undecodable.error().code, -32603);
   EXPECT_TRUE(
@@ -147,14 +126,14 @@ TEST_F(UserTools, FailuresBecomeInternalErrorsWithTheirText) {
 }
 
 TEST_F(UserTools, TheCallRouteWrapsTheTextAsTheCallResult) {
-  tracker_.script("GET", std::string(ME), {answer(200, std::string(ANN_JSON))});
+  tracker_.script("GET", std::string(ME), {reply(200, std::string(ANN_JSON))});
   auto server = std::make_shared<const TrackerServer>(
       TrackerServer{.client = client_, .catalogue = build_tool_catalogue()});
   plv::json::Object ignored;
   ignored.append("login", "someone-else");
   const CatalogueEntry* entry = server->catalogue.lookup_tool("get_current_user");
   ASSERT_NE(entry, nullptr);
-  const CallOutcome outcome = run(entry->handler(
+  const CallOutcome outcome = run_alone(entry->handler(
       {.tool_name = "get_current_user", .arguments = std::move(ignored), .client = client_}));
   ASSERT_TRUE(outcome) << outcome.error().message;
   plv::json::Object item;
