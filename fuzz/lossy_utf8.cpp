@@ -2,6 +2,8 @@
 // error message: the result must be UTF-8, and exactly the input with each maximal ill-formed
 // subpart replaced by U+FFFD, as an independent model of the rule gives it.
 
+#include "tessaly/src/client/lossy_utf8.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,7 +11,6 @@
 #include "fuzz/support/check.h"
 #include "fuzz/support/entry_point.h"
 #include "fuzz/support/utf8_model.h"
-#include "tessaly/src/client/lossy_utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto bytes = plv::fuzz::as_text(data, size);

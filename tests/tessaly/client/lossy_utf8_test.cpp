@@ -1,8 +1,8 @@
+#include "tessaly/src/client/lossy_utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
-
-#include "tessaly/src/client/lossy_utf8.h"
 
 namespace tessaly::client {
 namespace {
