@@ -3,19 +3,11 @@
 #include <map>
 #include <string>
 
-#include "src/startup/environment.h"
 #include "src/startup/tracker_settings.h"
+#include "tests/startup/environment_of.h"
 
 namespace plovane {
 namespace {
-
-VariableLookup environment_of(std::map<std::string, std::string> variables) {
-  return [variables = std::move(variables)](const char* name) -> std::optional<std::string> {
-    const auto found = variables.find(name);
-    if (found == variables.end()) return std::nullopt;
-    return found->second;
-  };
-}
 
 struct SettingsCase {
   const char* name;

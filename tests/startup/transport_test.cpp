@@ -9,16 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/startup/environment_of.h"
+
 namespace plovane {
 namespace {
-
-VariableLookup environment_of(std::map<std::string, std::string> variables) {
-  return [variables = std::move(variables)](const char* name) -> std::optional<std::string> {
-    const auto found = variables.find(name);
-    if (found == variables.end()) return std::nullopt;
-    return found->second;
-  };
-}
 
 // The outcome as text: the transport's name, or the error's message and causes.
 std::string text_of(const std::expected<Transport, StartupError>& outcome) {
