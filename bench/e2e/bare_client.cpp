@@ -34,9 +34,11 @@ curl_slist* request_headers(const std::string& token) {
 }
 
 // The options plovane sets that shape the exchange: HTTP/1.1, the two headers, no signals,
-// a deadline; no proxy whatever the environment says.
+// a deadline, the roots of the system bundle alone (whose store libcurl keeps per multi
+// handle); no proxy whatever the environment says.
 void configure(CURL* easy, const std::string& url, curl_slist* headers, std::string* body) {
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

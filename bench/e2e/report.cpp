@@ -41,15 +41,15 @@ bool met(const Figure& figure, double ratio) {
 }  // namespace
 
 void print_table(const std::vector<Figure>& figures) {
-  std::printf("| %-42s | %14s | %14s | %7s | %10s | %-4s |\n", "figure", "plovane", "bare", "ratio",
+  std::printf("| %-48s | %14s | %14s | %7s | %10s | %-4s |\n", "figure", "plovane", "bare", "ratio",
               "target", "met");
-  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(44, '-').c_str(), std::string(16, '-').c_str(),
+  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(), std::string(16, '-').c_str(),
               std::string(16, '-').c_str(), std::string(9, '-').c_str(),
               std::string(12, '-').c_str(), std::string(6, '-').c_str());
   for (const auto& figure : figures) {
     const double ratio = figure.bare > 0 ? figure.plovane / figure.bare : 0;
     const std::string name = figure.name + " (" + figure.unit + ")";
-    std::printf("| %-42s | %14s | %14s | %6sx | %10s | %-4s |\n", name.c_str(),
+    std::printf("| %-48s | %14s | %14s | %6sx | %10s | %-4s |\n", name.c_str(),
                 number(figure.plovane).c_str(), number(figure.bare).c_str(), number(ratio).c_str(),
                 target_text(figure).c_str(), met(figure, ratio) ? "yes" : "no");
   }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -112,6 +113,14 @@ bool Transfer::configure(const Request& request, std::chrono::milliseconds timeo
   set(CURLOPT_UNRESTRICTED_AUTH, 0L);
   // A proxy's CONNECT answer must not pass for the server's response head.
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // The roots come from the system bundle alone. libcurl keeps the store it loads from a bundle
+  // on the multi handle and hands it to every later connection, but loads it again for each new
+  // connection when a CA directory is set beside it, as Debian's default is; that directory
+  // holds the same roots as the bundle (update-ca-certificates writes both). A libcurl whose TLS
+  // library takes no directory refuses the option and has none to drop, so its answer is moot.
+  for (const CURLoption ca_directory : {CURLOPT_CAPATH, CURLOPT_PROXY_CAPATH}) {
+    (void)curl_easy_setopt(easy, ca_directory, static_cast<const char*>(nullptr));
+  }
   set(CURLOPT_HEADERFUNCTION, &Transfer::on_header);
   set(CURLOPT_HEADERDATA, static_cast<void*>(this));
   set(CURLOPT_WRITEFUNCTION, &Transfer::on_body);
