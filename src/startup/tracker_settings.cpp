@@ -1,6 +1,6 @@
 #include "src/startup/tracker_settings.h"
 
-#include "platform/url/url_check.h"
+#include "src/startup/base_url.h"
 
 namespace plovane {
 
@@ -24,10 +24,10 @@ std::expected<TrackerSettings, StartupError> read_tracker_settings(
     const VariableLookup& environment) {
   auto base_url = read_required(environment, BASE_URL_VARIABLE);
   if (!base_url) return std::unexpected(std::move(base_url).error());
-  if (auto checked = plv::url::check(*base_url); !checked) {
-    return std::unexpected(
-        StartupError{.message = "YOUTRACK_BASE_URL is not a valid URL: " + *base_url,
-                     .causes = {std::move(checked).error()}});
+  if (auto checked = check_base_url(*base_url); !checked) {
+    return std::unexpected(StartupError{
+        .message = "YOUTRACK_BASE_URL is not a valid URL: " + shown_base_url(*base_url),
+        .causes = {std::move(checked).error()}});
   }
   auto token = read_required(environment, TOKEN_VARIABLE);
   if (!token) return std::unexpected(std::move(token).error());

@@ -80,6 +80,36 @@ const FailureCase FAILURE_CASES[] = {
      {{"YOUTRACK_BASE_URL", "http://tracker.example:99999/"}},
      "Error: YOUTRACK_BASE_URL is not a valid URL: http://tracker.example:99999/\n\nCaused "
      "by:\n    invalid port number\n"},
+    {"base URL with another scheme",
+     {},
+     {{"YOUTRACK_BASE_URL", "ftp://files.example/"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: ftp://files.example/\n\nCaused by:\n    "
+     "unsupported scheme ftp; expected `http` or `https`\n"},
+    {"base URL that is a user and password without a scheme",
+     {},
+     {{"YOUTRACK_BASE_URL", "u:pw@host"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: u:***@host\n\nCaused by:\n    "
+     "unsupported scheme u; expected `http` or `https`\n"},
+    {"base URL with a query",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://127.0.0.1:1/?x=1"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: http://127.0.0.1:1/?x=1\n\nCaused by:\n    "
+     "a base URL cannot have a query\n"},
+    {"base URL with an empty fragment",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://127.0.0.1:1/#"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: http://127.0.0.1:1/#\n\nCaused by:\n    "
+     "a base URL cannot have a fragment\n"},
+    {"invalid base URL with a password",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://u:S3cr3tPw@127.0.0.1:99999"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: http://u:***@127.0.0.1:99999\n\nCaused "
+     "by:\n    invalid port number\n"},
+    {"base URL with terminal controls",
+     {},
+     {{"YOUTRACK_BASE_URL", "ftp://h/\x1b[2J\x1b]0;title\x07"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: ftp://h/\\u{1b}[2J\\u{1b}]0;title\\u{7}"
+     "\n\nCaused by:\n    unsupported scheme ftp; expected `http` or `https`\n"},
     {"token unset",
      {},
      {{"YOUTRACK_TOKEN", nullptr}},
@@ -135,7 +165,7 @@ const AcceptedCase ACCEPTED_CASES[] = {
      {"--transport", "stdio"},
      {{"PLV_TRANSPORT", "\xFF"}}},
     {"variable with a tab", {}, {{"PLV_TRANSPORT", "\tstdio\n"}}},
-    {"any scheme passes", {}, {{"YOUTRACK_BASE_URL", "ftp://files.example/"}}},
+    {"an https base URL", {}, {{"YOUTRACK_BASE_URL", "https://127.0.0.1:1/youtrack/"}}},
     {"an empty token", {}, {{"YOUTRACK_TOKEN", ""}}},
 };
 
@@ -161,6 +191,32 @@ TEST(Startup, LogsTheStartEventWithTheBaseUrlAsGiven) {
   const std::string log = server->err().read_to_end(PROMPTLY);
   EXPECT_TRUE(std::regex_match(log, std::regex(start_line_pattern(R"(http://127\.0\.0\.1:1///)"))))
       << log;
+}
+
+// The start event never shows the password, however the URL is written.
+TEST(Startup, TheStartEventHidesThePassword) {
+  struct StartCase {
+    const char* base_url;
+    const char* instance;  // as a regular expression
+  };
+  const StartCase cases[] = {
+      {"http://u:S3cr3tPw@127.0.0.1:1/", R"(http://u:\*\*\*@127\.0\.0\.1:1/)"},
+      {" http://u:S3cr3tPw@127.0.0.1:1", R"( http://u:\*\*\*@127\.0\.0\.1:1)"},
+      {"ht\ttp://u:S3cr3tPw@127.0.0.1:1",
+       "ht\ttp"
+       R"(://u:\*\*\*@127\.0\.0\.1:1)"},
+      {"http://127.0.0.1:1/\x1b[2J", R"(http://127\.0\.0\.1:1/\\u\{1b\}\[2J)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base_url);
+    auto server = start_plovane(Launch{}.with("YOUTRACK_BASE_URL", c.base_url));
+    ASSERT_TRUE(complete_handshake(*server));
+    server->close_input();
+    EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+    const std::string log = server->err().read_to_end(PROMPTLY);
+    EXPECT_TRUE(std::regex_match(log, std::regex(start_line_pattern(c.instance)))) << log;
+    EXPECT_EQ(log.find("S3cr3tPw"), std::string::npos);
+  }
 }
 
 struct FilterCase {
