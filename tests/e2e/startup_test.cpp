@@ -1,10 +1,13 @@
 // Start-up and shutdown of the built server: configuration errors, the start event, the log
 // filter and colours, signals and the end of input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/harness/plovane_process.h"
@@ -308,6 +311,69 @@ TEST(Startup, ASignalBeforeTheHandshakeKeepsItsDefaultAction) {
   auto server = start_plovane(Launch{}.with("PLV_LOG", ""));
   server->send_signal(SIGTERM);
   EXPECT_EQ(server->wait(PROMPTLY), killed_by(SIGTERM));
+}
+
+// Standard input and output are shared with whoever started the server (a terminal, a shell's
+// pipe), and the event loop makes them non-blocking: however the process ends, they must come
+// back with the flags they came with.
+struct WayOutCase {
+  const char* name;
+  bool handshake;  // false: the signal comes while the server waits for initialize
+  int signal;      // 0: the input ends instead
+  ExitStatus status;
+};
+
+const WayOutCase WAY_OUT_CASES[] = {
+    {"SIGINT before initialize", false, SIGINT, killed_by(SIGINT)},
+    {"SIGTERM before initialize", false, SIGTERM, killed_by(SIGTERM)},
+    {"SIGHUP before initialize", false, SIGHUP, killed_by(SIGHUP)},
+    {"SIGQUIT before initialize", false, SIGQUIT, killed_by(SIGQUIT)},
+    // SIGABRT is how a fatal stop ends.
+    {"SIGABRT before initialize", false, SIGABRT, killed_by(SIGABRT)},
+    {"SIGINT while serving", true, SIGINT, exited_with(0)},
+    {"SIGTERM while serving", true, SIGTERM, exited_with(0)},
+    {"SIGABRT while serving", true, SIGABRT, killed_by(SIGABRT)},
+    {"end of input", true, 0, exited_with(0)},
+};
+
+// Whether the server's standard input is non-blocking, once it is or the bound passes: the
+// event loop sets the flag when it starts reading.
+bool input_became_non_blocking(const ChildProcess& server) {
+  const auto deadline = std::chrono::steady_clock::now() + PROMPTLY;
+  for (;;) {
+    if ((server.standard_flags().input & O_NONBLOCK) != 0) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+TEST(Startup, EveryWayOutHandsBackTheDescriptorModes) {
+  for (const auto& c : WAY_OUT_CASES) {
+    SCOPED_TRACE(c.name);
+    Launch launch;
+    launch.keep_standard_ends = true;
+    auto server = start_plovane(launch.with("PLV_LOG", ""));
+    const StandardFlags at_start = server->standard_flags_at_start();
+    ASSERT_EQ(at_start.input & O_NONBLOCK, 0);
+    ASSERT_EQ(at_start.output & O_NONBLOCK, 0);
+    if (c.handshake) {
+      ASSERT_TRUE(complete_handshake(*server));
+      // A ping answered proves the service is past the handshake and listening for signals.
+      server->send_line(R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+      ASSERT_EQ(server->out().read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+      // Writing has made standard output non-blocking too.
+      EXPECT_NE(server->standard_flags().output & O_NONBLOCK, 0);
+    }
+    // Only a way out taken while the flags are changed shows that they are handed back.
+    ASSERT_TRUE(input_became_non_blocking(*server));
+    if (c.signal != 0) {
+      server->send_signal(c.signal);
+    } else {
+      server->close_input();
+    }
+    EXPECT_EQ(server->wait(PROMPTLY), c.status);
+    EXPECT_EQ(server->standard_flags(), at_start);
+  }
 }
 
 TEST(Startup, EndOfInputExitsWithZero) {
