@@ -122,7 +122,12 @@ const FailureCase FAILURE_CASES[] = {
      {},
      {{"YOUTRACK_TOKEN", "perm:\xFE"}},
      "Error: YOUTRACK_TOKEN environment variable is required\n\nCaused by:\n    environment "
-     "variable was not valid unicode: \"perm:\\xFE\"\n"},
+     "variable was not valid unicode\n"},
+    {"base URL not UTF-8, with a password",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://u:S3cr3tPw@127.0.0.1:1/\xFF"}},
+     "Error: YOUTRACK_BASE_URL environment variable is required\n\nCaused by:\n    environment "
+     "variable was not valid unicode: \"http://u:***@127.0.0.1:1/\\xFF\"\n"},
 };
 
 TEST(Startup, ConfigurationErrorsAreReportedWithStatusOne) {

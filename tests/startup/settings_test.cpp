@@ -44,10 +44,15 @@ const SettingsCase SETTINGS_CASES[] = {
     {"no token",
      {{"YOUTRACK_BASE_URL", "http://127.0.0.1:1"}},
      "error: YOUTRACK_TOKEN environment variable is required | environment variable not found"},
+    {"a base URL that is not UTF-8, with a password",
+     {{"YOUTRACK_BASE_URL", "https://u:S3cr3t\x1b@\xE9t\xE9.example"}},
+     "error: YOUTRACK_BASE_URL environment variable is required | environment variable was not "
+     "valid unicode: \"https://u:***@\\xE9t\\xE9.example\""},
+    // Not even the bytes of a token are shown.
     {"a token that is not UTF-8",
-     {{"YOUTRACK_BASE_URL", "http://127.0.0.1:1"}, {"YOUTRACK_TOKEN", "a\x80"}},
+     {{"YOUTRACK_BASE_URL", "http://127.0.0.1:1"}, {"YOUTRACK_TOKEN", "perm:S3cr3t\x80"}},
      "error: YOUTRACK_TOKEN environment variable is required | environment variable was not valid "
-     "unicode: \"a\\x80\""},
+     "unicode"},
 };
 
 TEST(TrackerSettings, ReadsAndChecksTheVariables) {
