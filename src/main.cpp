@@ -1,6 +1,3 @@
-#include <fcntl.h>
-
-#include <array>
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
 #include <csignal>
@@ -13,6 +10,8 @@
 
 #include "platform/log/fatal.h"
 #include "platform/log/write_all.h"
+#include "src/startup/descriptor_modes.h"
+#include "src/startup/ending_signals.h"
 #include "src/startup/memory_tuning.h"
 #include "src/startup/run_server.h"
 #include "src/startup/startup_error.h"
@@ -20,25 +19,6 @@
 namespace {
 
 using Outcome = std::expected<void, plovane::StartupError>;
-
-// The event loop puts standard input and output in non-blocking mode; the descriptions are
-// shared with the peer (a terminal, say), so they are handed back as they came.
-class DescriptorModes {
- public:
-  DescriptorModes() {
-    for (std::size_t fd = 0; fd < flags_.size(); ++fd) flags_[fd] = ::fcntl(int(fd), F_GETFL);
-  }
-  void restore() const {
-    for (std::size_t fd = 0; fd < flags_.size(); ++fd) {
-      if (flags_[fd] >= 0 && ::fcntl(int(fd), F_GETFL) != flags_[fd]) {
-        (void)::fcntl(int(fd), F_SETFL, flags_[fd]);
-      }
-    }
-  }
-
- private:
-  std::array<int, 2> flags_{};
-};
 
 // The one event loop, run by the main thread.
 std::unique_ptr<asio::io_context> build_runtime() {
@@ -52,11 +32,14 @@ std::unique_ptr<asio::io_context> build_runtime() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything touches standard input and output, and before any thread starts: from here
+  // on, however the process ends, the modes they came with are handed back.
+  plovane::record_descriptor_modes();
+  plovane::restore_modes_on_ending_signals();
   plovane::tune_memory_allocator();
   // A peer that closes its end of a pipe must not kill the process: writes fail instead.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const DescriptorModes modes;
 
   auto loop = build_runtime();
   std::optional<Outcome> outcome;
@@ -73,7 +56,7 @@ int main(int argc, char** argv) {
     plv::fatal(std::string("a handler of the runtime threw: ") + e.what());
   }
   if (!outcome) plv::fatal("the event loop ran out of work before the server ended");
-  modes.restore();
+  plovane::restore_descriptor_modes();
 
   int status = 0;
   if (!*outcome) {

@@ -7,7 +7,10 @@ namespace plv::http {
 
 // The URL as logs and error texts show it: the password of its userinfo, when there is one,
 // becomes "***" ("https://user:***@host/"); the user name and everything else stay as they are.
-// Requests still go out with the URL itself.
+// The userinfo is looked for as a URL parser would find it (controls and spaces before the
+// scheme, tabs and line ends anywhere, are skipped), whether or not the text is a valid URL, and
+// also in a text whose scheme is missing ("user:pw@host" shows as "user:***@host"). Requests
+// still go out with the URL itself.
 [[nodiscard]] std::string shown_url(std::string_view url);
 
 }  // namespace plv::http

@@ -114,7 +114,18 @@ class UrlParser {
   }
 
   static Outcome fail(Failure failure) { return std::unexpected(failure); }
-  Outcome accept() { return std::move(url_); }
+
+  // Whatever follows the authority is path, query and fragment, and nothing in them can fail:
+  // the path ends at the first '?' or '#', the query at the first '#' after it. Userinfo and
+  // hosts never hold either byte, since both end an authority.
+  Outcome accept() {
+    const auto at = std::min(static_cast<std::size_t>(pointer_), input_.size());
+    const std::string_view rest = std::string_view(input_).substr(at);
+    const std::size_t hash = rest.find('#');
+    url_.has_fragment = hash != std::string_view::npos;
+    url_.has_query = rest.substr(0, hash).find('?') != std::string_view::npos;
+    return std::move(url_);
+  }
 
   Outcome step_once(int c) {
     switch (state_) {

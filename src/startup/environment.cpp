@@ -16,8 +16,8 @@ VariableLookup process_environment() {
 }
 
 std::string VariableError::to_string() const {
-  if (!present) return "environment variable not found";
-  return "environment variable was not valid unicode: " + os_text_debug_form(value);
+  if (!present) return std::string(NOT_FOUND);
+  return std::string(NOT_UNICODE) + ": " + os_text_debug_form(value);
 }
 
 std::expected<std::string, VariableError> read_text_variable(const VariableLookup& environment,

@@ -16,6 +16,10 @@ using VariableLookup = std::function<std::optional<std::string>(const char* name
 
 // Why a variable cannot be read as text; to_string() is the cause shown in a start-up error.
 struct VariableError {
+  static constexpr std::string_view NOT_FOUND = "environment variable not found";
+  // Followed by ": " and the value's debugging form (os_text_debug_form) in to_string().
+  static constexpr std::string_view NOT_UNICODE = "environment variable was not valid unicode";
+
   bool present = false;  // false: unset; true: set but not UTF-8
   std::string value;     // the bytes, when present
 

@@ -14,6 +14,7 @@
 #include "src/server/dispatch.h"
 #include "src/server/tool_catalogue.h"
 #include "src/server/tracker_server.h"
+#include "src/startup/ending_signals.h"
 #include "src/startup/environment.h"
 #include "src/startup/logging_setup.h"
 #include "src/startup/tracker_settings.h"
@@ -33,6 +34,9 @@ constexpr std::size_t TASK_LOOPS = 3;
 
 asio::awaitable<void> wait_for_shutdown() {
   auto executor = co_await asio::this_coro::executor;
+  // Once this listener is gone, a signal again hands the descriptor modes back as it ends the
+  // process.
+  const RestoreModesOnEndingSignalsLater afterwards;
   asio::signal_set signals(executor);
   asio::error_code error;
   signals.add(SIGINT, error);
@@ -80,7 +84,8 @@ asio::awaitable<std::expected<void, StartupError>> run_server(std::vector<std::s
     co_return std::unexpected(StartupError{.message = std::move(handshake).error(), .causes = {}});
   }
 
-  // Signals are listened for only from here on: before, they keep their default action.
+  // The service listens for signals only from here on; before, they end the process by their
+  // default action once the descriptor modes are handed back.
   auto ended = co_await (service->serve() || wait_for_shutdown());
   if (ended.index() == 1) {
     log_shutdown();

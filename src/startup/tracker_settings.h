@@ -10,7 +10,7 @@ namespace plovane {
 
 // Where the tracker is and how to authenticate, exactly as configured.
 struct TrackerSettings {
-  std::string base_url;  // checked to be an absolute URL, kept as given
+  std::string base_url;  // checked to be an http or https URL to append paths to, kept as given
   std::string token;     // may be empty; never logged or shown
 };
 

@@ -1,10 +1,13 @@
 // Start-up and shutdown of the built server: configuration errors, the start event, the log
 // filter and colours, signals and the end of input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/harness/plovane_process.h"
@@ -80,6 +83,36 @@ const FailureCase FAILURE_CASES[] = {
      {{"YOUTRACK_BASE_URL", "http://tracker.example:99999/"}},
      "Error: YOUTRACK_BASE_URL is not a valid URL: http://tracker.example:99999/\n\nCaused "
      "by:\n    invalid port number\n"},
+    {"base URL with another scheme",
+     {},
+     {{"YOUTRACK_BASE_URL", "ftp://files.example/"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: ftp://files.example/\n\nCaused by:\n    "
+     "unsupported scheme ftp; expected `http` or `https`\n"},
+    {"base URL that is a user and password without a scheme",
+     {},
+     {{"YOUTRACK_BASE_URL", "u:pw@host"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: u:***@host\n\nCaused by:\n    "
+     "unsupported scheme u; expected `http` or `https`\n"},
+    {"base URL with a query",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://127.0.0.1:1/?x=1"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: http://127.0.0.1:1/?x=1\n\nCaused by:\n    "
+     "a base URL cannot have a query\n"},
+    {"base URL with an empty fragment",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://127.0.0.1:1/#"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: http://127.0.0.1:1/#\n\nCaused by:\n    "
+     "a base URL cannot have a fragment\n"},
+    {"invalid base URL with a password",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://u:S3cr3tPw@127.0.0.1:99999"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: http://u:***@127.0.0.1:99999\n\nCaused "
+     "by:\n    invalid port number\n"},
+    {"base URL with terminal controls",
+     {},
+     {{"YOUTRACK_BASE_URL", "ftp://h/\x1b[2J\x1b]0;title\x07"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: ftp://h/\\u{1b}[2J\\u{1b}]0;title\\u{7}"
+     "\n\nCaused by:\n    unsupported scheme ftp; expected `http` or `https`\n"},
     {"token unset",
      {},
      {{"YOUTRACK_TOKEN", nullptr}},
@@ -89,7 +122,12 @@ const FailureCase FAILURE_CASES[] = {
      {},
      {{"YOUTRACK_TOKEN", "perm:\xFE"}},
      "Error: YOUTRACK_TOKEN environment variable is required\n\nCaused by:\n    environment "
-     "variable was not valid unicode: \"perm:\\xFE\"\n"},
+     "variable was not valid unicode\n"},
+    {"base URL not UTF-8, with a password",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://u:S3cr3tPw@127.0.0.1:1/\xFF"}},
+     "Error: YOUTRACK_BASE_URL environment variable is required\n\nCaused by:\n    environment "
+     "variable was not valid unicode: \"http://u:***@127.0.0.1:1/\\xFF\"\n"},
 };
 
 TEST(Startup, ConfigurationErrorsAreReportedWithStatusOne) {
@@ -135,7 +173,7 @@ const AcceptedCase ACCEPTED_CASES[] = {
      {"--transport", "stdio"},
      {{"PLV_TRANSPORT", "\xFF"}}},
     {"variable with a tab", {}, {{"PLV_TRANSPORT", "\tstdio\n"}}},
-    {"any scheme passes", {}, {{"YOUTRACK_BASE_URL", "ftp://files.example/"}}},
+    {"an https base URL", {}, {{"YOUTRACK_BASE_URL", "https://127.0.0.1:1/youtrack/"}}},
     {"an empty token", {}, {{"YOUTRACK_TOKEN", ""}}},
 };
 
@@ -161,6 +199,32 @@ TEST(Startup, LogsTheStartEventWithTheBaseUrlAsGiven) {
   const std::string log = server->err().read_to_end(PROMPTLY);
   EXPECT_TRUE(std::regex_match(log, std::regex(start_line_pattern(R"(http://127\.0\.0\.1:1///)"))))
       << log;
+}
+
+// The start event never shows the password, however the URL is written.
+TEST(Startup, TheStartEventHidesThePassword) {
+  struct StartCase {
+    const char* base_url;
+    const char* instance;  // as a regular expression
+  };
+  const StartCase cases[] = {
+      {"http://u:S3cr3tPw@127.0.0.1:1/", R"(http://u:\*\*\*@127\.0\.0\.1:1/)"},
+      {" http://u:S3cr3tPw@127.0.0.1:1", R"( http://u:\*\*\*@127\.0\.0\.1:1)"},
+      {"ht\ttp://u:S3cr3tPw@127.0.0.1:1",
+       "ht\ttp"
+       R"(://u:\*\*\*@127\.0\.0\.1:1)"},
+      {"http://127.0.0.1:1/\x1b[2J", R"(http://127\.0\.0\.1:1/\\u\{1b\}\[2J)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base_url);
+    auto server = start_plovane(Launch{}.with("YOUTRACK_BASE_URL", c.base_url));
+    ASSERT_TRUE(complete_handshake(*server));
+    server->close_input();
+    EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+    const std::string log = server->err().read_to_end(PROMPTLY);
+    EXPECT_TRUE(std::regex_match(log, std::regex(start_line_pattern(c.instance)))) << log;
+    EXPECT_EQ(log.find("S3cr3tPw"), std::string::npos);
+  }
 }
 
 struct FilterCase {
@@ -252,6 +316,69 @@ TEST(Startup, ASignalBeforeTheHandshakeKeepsItsDefaultAction) {
   auto server = start_plovane(Launch{}.with("PLV_LOG", ""));
   server->send_signal(SIGTERM);
   EXPECT_EQ(server->wait(PROMPTLY), killed_by(SIGTERM));
+}
+
+// Standard input and output are shared with whoever started the server (a terminal, a shell's
+// pipe), and the event loop makes them non-blocking: however the process ends, they must come
+// back with the flags they came with.
+struct WayOutCase {
+  const char* name;
+  bool handshake;  // false: the signal comes while the server waits for initialize
+  int signal;      // 0: the input ends instead
+  ExitStatus status;
+};
+
+const WayOutCase WAY_OUT_CASES[] = {
+    {"SIGINT before initialize", false, SIGINT, killed_by(SIGINT)},
+    {"SIGTERM before initialize", false, SIGTERM, killed_by(SIGTERM)},
+    {"SIGHUP before initialize", false, SIGHUP, killed_by(SIGHUP)},
+    {"SIGQUIT before initialize", false, SIGQUIT, killed_by(SIGQUIT)},
+    // SIGABRT is how a fatal stop ends.
+    {"SIGABRT before initialize", false, SIGABRT, killed_by(SIGABRT)},
+    {"SIGINT while serving", true, SIGINT, exited_with(0)},
+    {"SIGTERM while serving", true, SIGTERM, exited_with(0)},
+    {"SIGABRT while serving", true, SIGABRT, killed_by(SIGABRT)},
+    {"end of input", true, 0, exited_with(0)},
+};
+
+// Whether the server's standard input is non-blocking, once it is or the bound passes: the
+// event loop sets the flag when it starts reading.
+bool input_became_non_blocking(const ChildProcess& server) {
+  const auto deadline = std::chrono::steady_clock::now() + PROMPTLY;
+  for (;;) {
+    if ((server.standard_flags().input & O_NONBLOCK) != 0) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+TEST(Startup, EveryWayOutHandsBackTheDescriptorModes) {
+  for (const auto& c : WAY_OUT_CASES) {
+    SCOPED_TRACE(c.name);
+    Launch launch;
+    launch.keep_standard_ends = true;
+    auto server = start_plovane(launch.with("PLV_LOG", ""));
+    const StandardFlags at_start = server->standard_flags_at_start();
+    ASSERT_EQ(at_start.input & O_NONBLOCK, 0);
+    ASSERT_EQ(at_start.output & O_NONBLOCK, 0);
+    if (c.handshake) {
+      ASSERT_TRUE(complete_handshake(*server));
+      // A ping answered proves the service is past the handshake and listening for signals.
+      server->send_line(R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+      ASSERT_EQ(server->out().read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+      // Writing has made standard output non-blocking too.
+      EXPECT_NE(server->standard_flags().output & O_NONBLOCK, 0);
+    }
+    // Only a way out taken while the flags are changed shows that they are handed back.
+    ASSERT_TRUE(input_became_non_blocking(*server));
+    if (c.signal != 0) {
+      server->send_signal(c.signal);
+    } else {
+      server->close_input();
+    }
+    EXPECT_EQ(server->wait(PROMPTLY), c.status);
+    EXPECT_EQ(server->standard_flags(), at_start);
+  }
 }
 
 TEST(Startup, EndOfInputExitsWithZero) {

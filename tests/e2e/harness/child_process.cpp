@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 namespace e2e {
 
@@ -44,7 +45,7 @@ ExitStatus decode(int raw) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment) {
+                           const std::vector<std::string>& environment, bool keep_standard_ends) {
   // A child that stops reading must fail our writes, not kill the test.
   ::signal(SIGPIPE, SIG_IGN);
   Pipe input = make_pipe();
@@ -69,6 +70,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  // Read before the child can change them.
+  flags_at_start_ = {.input = ::fcntl(input.read_end, F_GETFL),
+                     .output = ::fcntl(output.write_end, F_GETFL)};
+
   std::vector<std::string> argv_texts{program};
   argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
   auto argv = c_strings(argv_texts);
@@ -79,6 +84,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  if (keep_standard_ends) {
+    child_in_fd_ = std::exchange(input.read_end, -1);
+    child_out_fd_ = std::exchange(output.write_end, -1);
+  }
   close_fd(input.read_end);
   close_fd(output.write_end);
   close_fd(error.write_end);
@@ -98,6 +107,13 @@ ChildProcess::~ChildProcess() {
   close_fd(in_fd_);
   close_fd(out_fd_);
   close_fd(err_fd_);
+  close_fd(child_in_fd_);
+  close_fd(child_out_fd_);
+}
+
+StandardFlags ChildProcess::standard_flags() const {
+  return {.input = child_in_fd_ < 0 ? -1 : ::fcntl(child_in_fd_, F_GETFL),
+          .output = child_out_fd_ < 0 ? -1 : ::fcntl(child_out_fd_, F_GETFL)};
 }
 
 bool ChildProcess::write(std::string_view bytes) {

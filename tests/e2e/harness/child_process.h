@@ -25,13 +25,24 @@ struct ExitStatus {
   return {.exited = false, .signal = signal};
 }
 
+// The file status flags (F_GETFL) of the open file descriptions that are a child's standard
+// input and output.
+struct StandardFlags {
+  int input = -1;
+  int output = -1;
+
+  friend bool operator==(const StandardFlags&, const StandardFlags&) = default;
+};
+
 // A program started with its standard input, output and error on pipes. Every wait on it is
 // bounded by its caller. A child still running when this ends is killed and reaped.
 class ChildProcess {
  public:
-  // `environment` is the whole environment, "NAME=value" each; nothing is inherited.
+  // `environment` is the whole environment, "NAME=value" each; nothing is inherited. With
+  // `keep_standard_ends`, this also holds the child's own ends of its input and output pipes, to
+  // read their flags at any time (standard_flags); its output then never reaches its end.
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment);
+               const std::vector<std::string>& environment, bool keep_standard_ends = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -49,6 +60,10 @@ class ChildProcess {
   [[nodiscard]] LineReader& out() { return out_; }
   [[nodiscard]] LineReader& err() { return err_; }
 
+  // Only with keep_standard_ends: the flags as they were when the child started, and now.
+  [[nodiscard]] StandardFlags standard_flags_at_start() const { return flags_at_start_; }
+  [[nodiscard]] StandardFlags standard_flags() const;
+
   void send_signal(int number);
   // The exit status once the child has ended; nothing when it still runs after the bound.
   [[nodiscard]] std::optional<ExitStatus> wait(std::chrono::milliseconds bound);
@@ -58,6 +73,9 @@ class ChildProcess {
   int in_fd_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;
+  int child_in_fd_ = -1;
+  int child_out_fd_ = -1;
+  StandardFlags flags_at_start_;
   LineReader out_{-1};
   LineReader err_{-1};
   std::optional<ExitStatus> status_;

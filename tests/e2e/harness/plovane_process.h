@@ -25,6 +25,9 @@ struct Launch {
       {"NO_COLOR", "1"},
   };
 
+  // Hold the server's own ends of its input and output pipes (ChildProcess, keep_standard_ends).
+  bool keep_standard_ends = false;
+
   Launch& with(const std::string& name, std::string value) {
     environment[name] = std::move(value);
     return *this;

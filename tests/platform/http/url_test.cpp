@@ -54,8 +54,22 @@ TEST(ShownUrl, HidesThePasswordAndNothingElse) {
       {"https://yt.example.com/api/a:b@c", "https://yt.example.com/api/a:b@c"},
       {"https://yt.example.com:8443/?q=u:p@h", "https://yt.example.com:8443/?q=u:p@h"},
       {"https://yt.example.com#u:p@h", "https://yt.example.com#u:p@h"},
-      {"not a url u:p@h", "not a url u:p@h"},
+      {"not a url", "not a url"},
       {"", ""},
+      // Read as a parser reads it, invalid or not: leading controls and spaces, and tabs and line
+      // ends anywhere, are skipped; the text shown keeps them.
+      {"http://u:S3cr3tPw@127.0.0.1:99999", "http://u:***@127.0.0.1:99999"},
+      {" \x01http://u:p@h/", " \x01http://u:***@h/"},
+      {"ht\ttp://u:p@h/", "ht\ttp://u:***@h/"},
+      {"http:/\n/u:p\r@h/", "http:/\n/u:***@h/"},
+      {"http://u:p\x1b[2J@h/", "http://u:***@h/"},
+      // A scheme left out: what would be the scheme is the user name.
+      {"u:pw@host", "u:***@host"},
+      {"admin:pw@tracker.example/youtrack", "admin:***@tracker.example/youtrack"},
+      {"not a url u:p@h", "not a url u:***@h"},
+      {"mailto:x@example.com", "mailto:***@example.com"},
+      {"http://u@h/a:b@c", "http://u@h/a:b@c"},
+      {"u@host:8080", "u@host:8080"},
   };
   for (const ShownCase& c : CASES) {
     SCOPED_TRACE(c.url);

@@ -95,6 +95,35 @@ TEST(ParseAbsolute, ReadsTheAuthority) {
   }
 }
 
+struct TailCase {
+  std::string_view input;
+  bool has_query;
+  bool has_fragment;
+};
+
+constexpr TailCase TAIL_CASES[] = {
+    {"http://h", false, false},          {"http://h/a/b", false, false},
+    {"http://h?", true, false},          {"http://h/?x=1", true, false},
+    {"http://h:8080#", false, true},     {"http://h/#frag", false, true},
+    {"http://h/?x#y", true, true},       {"http://h/#x?y", false, true},
+    {"http://h/%3F%23", false, false},   {"http://u:p%3F@h/", false, false},
+    {"http://h/\t?\n#", true, true},     {"http://h/ ?", true, false},
+    {"mailto:x?subject=y", true, false}, {"sc:/p#f", false, true},
+    {"file:///etc?q", true, false},      {"file://server?q", true, false},
+};
+
+// Both are told apart from their absence even when empty: a base URL's request paths are
+// appended to it, and would land in either.
+TEST(ParseAbsolute, SaysWhetherAQueryOrFragmentFollows) {
+  for (const auto& c : TAIL_CASES) {
+    SCOPED_TRACE(c.input);
+    const auto parts = parse_absolute(c.input);
+    ASSERT_TRUE(parts.has_value()) << static_cast<int>(parts.error());
+    EXPECT_EQ(parts->has_query, c.has_query);
+    EXPECT_EQ(parts->has_fragment, c.has_fragment);
+  }
+}
+
 TEST(ParseAbsolute, LongInputsStayBounded) {
   // Long runs of the bytes that make the parser step back or accumulate numbers.
   const std::string many_slashes = "http:" + std::string(100000, '/') + "h";

@@ -84,6 +84,12 @@ TEST(UrlTestData, AbsoluteCasesAreAcceptedOrRefusedAsListed) {
     EXPECT_EQ(parts->scheme + ":", string_member(entry, "protocol"));
     EXPECT_EQ(parts->host.value_or(""), string_member(entry, "hostname"));
     EXPECT_EQ(port_text(parts->port), string_member(entry, "port"));
+    // The serialized form keeps a '?' or '#' that starts an empty query or fragment, which the
+    // "search" and "hash" members leave out; a '?' or '#' anywhere else is percent-encoded.
+    const std::string href = string_member(entry, "href");
+    const std::size_t hash = href.find('#');
+    EXPECT_EQ(parts->has_fragment, hash != std::string::npos);
+    EXPECT_EQ(parts->has_query, href.substr(0, hash).find('?') != std::string::npos);
   }
   EXPECT_GT(accepted, 0u);
   EXPECT_GT(refused, 0u);

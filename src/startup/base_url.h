@@ -1,0 +1,18 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace plovane {
+
+// Whether a configured base URL can reach the tracker: an absolute URL, http or https, with no
+// query and no fragment (request paths are appended to it, and would land in either). The error
+// is the cause to report: the URL parser's message, or why the URL cannot serve as a base.
+[[nodiscard]] std::expected<void, std::string> check_base_url(std::string_view text);
+
+// A configured base URL as start-up texts show it, valid or not: its password hidden and the
+// characters that could act on a terminal escaped, as in the log.
+[[nodiscard]] std::string shown_base_url(std::string_view text);
+
+}  // namespace plovane
