@@ -41,7 +41,8 @@ struct ServiceOptions {
   std::size_t busy_loop_requests = 4;
   // Once serving has ended, the lines still waiting for the output are written for as long as it
   // keeps taking bytes, however slowly; once it has taken none for this long, the lines not begun
-  // are dropped, and the one it has cut, if any, is still given as long again to end whole.
+  // are dropped, and the one it has cut, if any, is still given as long again to end whole. As
+  // long as the drain: a host that takes nothing for that long has stopped reading.
   std::chrono::steady_clock::duration output_stall_time = std::chrono::seconds(5);
 };
 
@@ -80,7 +81,8 @@ class Service : public std::enable_shared_from_this<Service> {
   // Drops every response not begun yet, for an end that does not wait for running requests, and
   // completes once the output has ended at a line boundary: the rest of a response that a write
   // has cut is still written while the output takes its bytes, for at most the stall time
-  // without progress. Never blocks the loop, however stalled the output is.
+  // without progress. Never blocks the loop, however stalled the output is. Awaited instead of
+  // serve(), or once it has returned.
   [[nodiscard]] asio::awaitable<void> abandon();
 
   [[nodiscard]] const Peer& peer() const { return *peer_; }
