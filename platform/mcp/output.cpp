@@ -135,7 +135,7 @@ struct Output::State : std::enable_shared_from_this<State> {
     progress = nullptr;
     accepting = false;
     given_up = true;
-    lines.clear();
+    drop_queued();
     if (writing) {
       asio::error_code ignored;
       stream.cancel(ignored);
