@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
                  [&](std::exception_ptr error, Outcome result) {
                    if (error) plv::fatal("the server task ended by an exception");
                    outcome = std::move(result);
-                   // Requests abandoned, writes still pending: nothing more is waited for.
+                   // The output has ended at a line boundary already (run_server waits for
+                   // that); requests abandoned still running are not waited for.
                    loop->stop();
                  });
   try {
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     (void)plv::log::write_all(2, "Error: " + plovane::error_report(outcome->error()));
     status = 1;
   }
-  // Nothing is torn down: threads of the HTTP client may still be in flight.
+  // Nothing is torn down: threads of the HTTP client may still be in flight. No write to standard
+  // output is cut by this, unless the peer stopped taking bytes in the middle of a line.
   std::_Exit(status);
 }

@@ -3,8 +3,6 @@
 #include <asio/buffer.hpp>
 #include <asio/error.hpp>
 #include <asio/posix/stream_descriptor.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/write.hpp>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -20,8 +18,11 @@ constexpr std::size_t MAX_GATHERED_LINES = 64;
 
 }  // namespace
 
+// The lines of a write are written with one write_some after another rather than one composed
+// write: each partial write is seen (a peer that reads slowly is still making progress), and a
+// stop can cut the write short at the end of the line it has reached.
 struct Output::State : std::enable_shared_from_this<State> {
-  State(const asio::any_io_executor& executor, int fd) : stream(executor), linger_timer(executor) {
+  State(const asio::any_io_executor& executor, int fd) : stream(executor) {
     // A descriptor that cannot be taken on fails the first write, as writing it would have.
     stream.assign(fd, unusable);
   }
@@ -36,36 +37,74 @@ struct Output::State : std::enable_shared_from_this<State> {
   }
 
   void write_more() {
-    if (writing || lines.empty()) return;
-    if (unusable) {
-      failed();
-      return;
+    if (writing || given_up) return;
+    if (current == in_flight.size()) {
+      in_flight.clear();
+      current = 0;
+      offset = 0;
+      if (lines.empty()) return;
+      if (unusable) {
+        failed();
+        return;
+      }
+      while (!lines.empty() && in_flight.size() < MAX_GATHERED_LINES) {
+        in_flight.push_back(std::move(lines.front()));
+        lines.pop_front();
+      }
     }
+    // The strings stay in place until the write completes: in_flight is not touched meanwhile.
     std::vector<asio::const_buffer> buffers;
-    while (!lines.empty() && in_flight.size() < MAX_GATHERED_LINES) {
-      in_flight.push_back(std::move(lines.front()));
-      lines.pop_front();
+    buffers.reserve(in_flight.size() - current);
+    buffers.push_back(asio::buffer(in_flight[current]) + offset);
+    for (std::size_t i = current + 1; i < in_flight.size(); ++i) {
+      buffers.push_back(asio::buffer(in_flight[i]));
     }
-    buffers.reserve(in_flight.size());
-    for (const auto& line : in_flight) buffers.push_back(asio::buffer(line));
     writing = true;
-    asio::async_write(
-        stream, buffers,
-        [self = shared_from_this()](asio::error_code error, std::size_t) { self->written(error); });
+    stream.async_write_some(buffers,
+                            [self = shared_from_this()](asio::error_code error, std::size_t bytes) {
+                              self->written(error, bytes);
+                            });
   }
 
-  void written(asio::error_code error) {
+  void written(asio::error_code error, std::size_t bytes) {
     writing = false;
-    for (const auto& line : in_flight) unwritten -= line.size();
-    in_flight.clear();
-    // Aborted only when the linger time ran out, which dropped the rest already.
-    if (error && error != asio::error::operation_aborted) failed();
-    if (progress) progress();
-    if (!lines.empty()) {
-      write_more();
-    } else if (unwritten == 0) {
-      linger_timer.cancel();
+    // Given up when the output was dropped: nobody counts on these lines any more.
+    if (given_up) return;
+    advance(bytes);
+    // Aborted only by a stop, which asked for what follows.
+    if (error && error != asio::error::operation_aborted) {
+      drop_in_flight(current);
+      failed();
+    } else if (stopping) {
+      // Past the line this write has cut, if it has cut one, nothing is begun.
+      drop_in_flight(offset > 0 ? current + 1 : current);
     }
+    if (progress) progress();
+    write_more();
+  }
+
+  // Counts `bytes` more as taken by the descriptor, through the lines of the write in progress.
+  void advance(std::size_t bytes) {
+    unwritten -= bytes;
+    taken += bytes;
+    while (bytes > 0) {
+      const std::size_t left = in_flight[current].size() - offset;
+      if (bytes < left) {
+        offset += bytes;
+        return;
+      }
+      bytes -= left;
+      ++current;
+      offset = 0;
+    }
+  }
+
+  // Drops the lines of the write in progress from `first` on; only called with no write pending.
+  void drop_in_flight(std::size_t first) {
+    for (std::size_t i = first; i < in_flight.size(); ++i) {
+      unwritten -= in_flight[i].size() - (i == current ? offset : 0);
+    }
+    if (first < in_flight.size()) in_flight.resize(first);
   }
 
   void failed() {
@@ -81,35 +120,50 @@ struct Output::State : std::enable_shared_from_this<State> {
     if (progress) progress();
   }
 
+  void stop_at_line_end() {
+    accepting = false;
+    stopping = true;
+    drop_queued();
+    // The write, once aborted or done, tells how far it got; the lines past it go then.
+    if (writing) {
+      asio::error_code ignored;
+      stream.cancel(ignored);
+    }
+  }
+
+  void give_up() {
+    progress = nullptr;
+    accepting = false;
+    given_up = true;
+    drop_queued();
+    if (writing) {
+      asio::error_code ignored;
+      stream.cancel(ignored);
+    }
+  }
+
   asio::posix::stream_descriptor stream;
   asio::error_code unusable;
-  asio::steady_timer linger_timer;
   std::deque<std::string> lines;
-  std::vector<std::string> in_flight;  // the lines of the write in progress
+  // The lines of the write in progress, and how far it has got: lines before `current` are
+  // written whole, and `offset` bytes of that one.
+  std::vector<std::string> in_flight;
+  std::size_t current = 0;
+  std::size_t offset = 0;
   std::size_t unwritten = 0;
+  std::uint64_t taken = 0;
   std::function<void()> progress;
   bool accepting = true;
   bool writing = false;
+  bool stopping = false;
+  bool given_up = false;
 };
 
-Output::Output(const asio::any_io_executor& executor, int fd,
-               std::chrono::steady_clock::duration linger)
-    : state_(std::make_shared<State>(executor, fd)), linger_(linger) {}
+Output::Output(const asio::any_io_executor& executor, int fd)
+    : state_(std::make_shared<State>(executor, fd)) {}
 
-Output::~Output() {
-  state_->progress = nullptr;
-  state_->accepting = false;
-  if (state_->unwritten == 0) return;
-  // An owner that did not wait for its lines, nor close the output, still meant them to go out:
-  // the pending write keeps the state alive, and the timer gives up on the rest.
-  state_->linger_timer.expires_after(linger_);
-  state_->linger_timer.async_wait([state = state_](asio::error_code error) {
-    if (error) return;
-    state->drop_queued();
-    asio::error_code ignored;
-    state->stream.cancel(ignored);
-  });
-}
+// A pending write keeps the state alive until it is aborted.
+Output::~Output() { state_->give_up(); }
 
 void Output::write_line(std::string line) {
   if (!state_->accepting) return;
@@ -119,12 +173,11 @@ void Output::write_line(std::string line) {
 
 void Output::seal() { state_->accepting = false; }
 
-void Output::close() {
-  state_->accepting = false;
-  state_->drop_queued();
-}
+void Output::stop_at_line_end() { state_->stop_at_line_end(); }
 
 std::size_t Output::unwritten_bytes() const { return state_->unwritten; }
+
+std::uint64_t Output::written_bytes() const { return state_->taken; }
 
 void Output::on_progress(std::function<void()> progress) { state_->progress = std::move(progress); }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <asio/any_io_executor.hpp>
-#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,27 +17,32 @@ namespace plv::mcp {
 // Every member must be called on the executor it was made with.
 class Output {
  public:
-  // `linger`: how long lines still queued when the output is dropped are given.
-  Output(const asio::any_io_executor& executor, int fd, std::chrono::steady_clock::duration linger);
-  // Queued lines are still written for at most the linger time, then dropped; a write that the
-  // peer does not take is then given up.
+  Output(const asio::any_io_executor& executor, int fd);
+  // Whatever is not written yet is dropped and a pending write is given up, even part-way
+  // through a line: an owner that wants its lines out waits for them first.
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  // Queues the line; a "\n" is added. Once the output is sealed or closed, or the descriptor has
-  // failed (the peer closed it), lines are dropped.
+  // Queues the line; a "\n" is added. Once the output is sealed or stopped, or the descriptor
+  // has failed (the peer closed it), lines are dropped.
   void write_line(std::string line);
 
   // From now on new lines are dropped; those queued already are still written.
   void seal();
 
-  // From now on every line is dropped, those queued included. The lines being written, if any,
-  // are not cut short by this, though they may be by the end of the process.
-  void close();
+  // From now on nothing more is begun: every line not begun yet is dropped, those queued and
+  // those of the write in progress alike, and only the rest of the line that a write has cut,
+  // if any, is still written. The peer then sees whole lines only, unless it stops taking bytes
+  // in the middle of that one.
+  void stop_at_line_end();
 
   // The bytes not yet written: those of the queued lines and of the ones being written.
   [[nodiscard]] std::size_t unwritten_bytes() const;
+
+  // Every byte the descriptor has taken so far: it grows, write by write, for as long as the
+  // peer reads, however many lines one write holds.
+  [[nodiscard]] std::uint64_t written_bytes() const;
 
   // Called, on the executor, whenever the unwritten bytes have gone down. It must not call back
   // into the output.
@@ -47,7 +52,6 @@ class Output {
 
  private:
   std::shared_ptr<State> state_;
-  std::chrono::steady_clock::duration linger_;
 };
 
 }  // namespace plv::mcp

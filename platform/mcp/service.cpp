@@ -1,6 +1,7 @@
 #include "platform/mcp/service.h"
 
 #include <asio/bind_executor.hpp>
+#include <asio/cancellation_state.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/post.hpp>
@@ -28,6 +29,12 @@ asio::awaitable<std::string> answer_request(std::shared_ptr<const Handler> handl
   co_return response_line(id, std::move(outcome));
 }
 
+// Awaiting a coroutine throws once the awaiting operation is cancelled, and an asynchronous wait
+// begun after the cancellation was signalled does not see it: both look here first.
+bool cancelled(const asio::cancellation_state& state) {
+  return state.cancelled() != asio::cancellation_type::none;
+}
+
 [[noreturn]] void task_threw(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -45,7 +52,7 @@ Service::Service(asio::any_io_executor executor, Handler handler, ServiceOptions
     : executor_(std::move(executor)),
       handler_(std::make_shared<const Handler>(std::move(handler))),
       options_(options),
-      output_(executor_, options.output_fd, options.flush_time),
+      output_(executor_, options.output_fd),
       peer_(std::make_shared<Peer>()),
       reader_(executor_, options.input_fd, options.max_line_bytes),
       wake_timer_(executor_),
@@ -79,9 +86,8 @@ asio::awaitable<void> Service::serve() {
     if (!more) break;
   }
   co_await drain(cancelled_ ? options_.cancelled_drain_time : options_.drain_time);
-  // Awaiting a coroutine throws once the awaiting operation is cancelled: look before.
   const auto state = co_await asio::this_coro::cancellation_state;
-  if (state.cancelled() != asio::cancellation_type::none) co_return;
+  if (cancelled(state)) co_return;
   co_await flush();
   log::debug(TARGET, "serving finished");
 }
@@ -216,15 +222,43 @@ asio::awaitable<void> Service::drain(std::chrono::steady_clock::duration limit) 
 
 asio::awaitable<void> Service::flush() {
   output_.seal();
-  const WaitEnd end =
-      co_await wait_until([this] { return output_.unwritten_bytes() == 0; },
-                          std::chrono::steady_clock::now() + options_.flush_time, true);
-  if (end == WaitEnd::TimedOut) {
-    log::warn(TARGET, "standard output is not taking responses; dropping the rest",
-              {log::Field::debug("bytes", output_.unwritten_bytes())});
+  const WaitEnd end = co_await write_out();
+  if (end != WaitEnd::TimedOut) co_return;
+  log::warn(TARGET, "standard output is not taking responses; dropping the rest",
+            {log::Field::debug("bytes", output_.unwritten_bytes())});
+  const auto state = co_await asio::this_coro::cancellation_state;
+  if (cancelled(state)) co_return;
+  co_await end_output();
+}
+
+asio::awaitable<void> Service::abandon() {
+  const auto self = shared_from_this();
+  co_await end_output();
+}
+
+asio::awaitable<void> Service::end_output() {
+  output_.stop_at_line_end();
+  const WaitEnd end = co_await write_out();
+  if (end != WaitEnd::TimedOut) co_return;
+  // The peer has stopped reading in the middle of a line: nothing on this side can end it.
+  log::warn(TARGET, "standard output stopped taking a response part-way; it stays cut",
+            {log::Field::debug("bytes", output_.unwritten_bytes())});
+}
+
+asio::awaitable<Service::WaitEnd> Service::write_out() {
+  // Each round ends on bytes taken, of which there are only so many: no new line is accepted.
+  while (output_.unwritten_bytes() > 0) {
+    const auto state = co_await asio::this_coro::cancellation_state;
+    if (cancelled(state)) co_return WaitEnd::Interrupted;
+    const std::uint64_t taken = output_.written_bytes();
+    const WaitEnd end = co_await wait_until(
+        [this, taken] {
+          return output_.unwritten_bytes() == 0 || output_.written_bytes() != taken;
+        },
+        std::chrono::steady_clock::now() + options_.output_stall_time, false);
+    if (end != WaitEnd::Ready) co_return end;
   }
-  // Whatever is left would only hold the process back.
-  output_.close();
+  co_return WaitEnd::Ready;
 }
 
 asio::awaitable<Service::WaitEnd> Service::wait_until(
@@ -232,6 +266,9 @@ asio::awaitable<Service::WaitEnd> Service::wait_until(
     bool ends_on_cancel) {
   while (!ready()) {
     if (ends_on_cancel && cancelled_) co_return WaitEnd::Interrupted;
+    // A wait begun after the cancellation was signalled would not see it.
+    const auto state = co_await asio::this_coro::cancellation_state;
+    if (cancelled(state)) co_return WaitEnd::Interrupted;
     wake_timer_.expires_at(deadline);
     waiting_ = true;
     woken_ = false;

@@ -39,9 +39,11 @@ struct ServiceOptions {
   // With task loops given, a request that arrives while this many run on the reading loop is
   // placed on one of them instead: calls one after another never leave the reading loop.
   std::size_t busy_loop_requests = 4;
-  // Once serving has ended (or the service is destroyed without having served to the end), how
-  // long the lines still waiting for a slow or stalled output are given before they are dropped.
-  std::chrono::steady_clock::duration flush_time = std::chrono::seconds(1);
+  // Once serving has ended, the lines still waiting for the output are written for as long as it
+  // keeps taking bytes, however slowly; once it has taken none for this long, the lines not begun
+  // are dropped, and the one it has cut, if any, is still given as long again to end whole. As
+  // long as the drain: a host that takes nothing for that long has stopped reading.
+  std::chrono::steady_clock::duration output_stall_time = std::chrono::seconds(5);
 };
 
 // The MCP service on a line-framed input and output: it reads messages in order, answers what
@@ -68,16 +70,20 @@ class Service : public std::enable_shared_from_this<Service> {
   [[nodiscard]] asio::awaitable<std::expected<void, std::string>> handshake();
 
   // Serves until the input ends (or cancel() is called), then waits for the responses of running
-  // requests for at most the drain time, and for the output to take them for at most the flush
-  // time. Stops at once when the awaiting operation is cancelled.
+  // requests for at most the drain time, and for the output to take them as long as it keeps
+  // taking bytes (see output_stall_time). Stops at once when the awaiting operation is cancelled;
+  // abandon() then ends the output.
   [[nodiscard]] asio::awaitable<void> serve();
 
   // Stops reading; serve() then drains for the shorter time. Safe from any thread.
   void cancel();
 
-  // Drops every response not written yet, for an end that does not wait for running requests.
-  // Never blocks, however stalled the output is.
-  void abandon() { output_.close(); }
+  // Drops every response not begun yet, for an end that does not wait for running requests, and
+  // completes once the output has ended at a line boundary: the rest of a response that a write
+  // has cut is still written while the output takes its bytes, for at most the stall time
+  // without progress. Never blocks the loop, however stalled the output is. Awaited instead of
+  // serve(), or once it has returned.
+  [[nodiscard]] asio::awaitable<void> abandon();
 
   [[nodiscard]] const Peer& peer() const { return *peer_; }
 
@@ -92,6 +98,8 @@ class Service : public std::enable_shared_from_this<Service> {
   void task_finished(bool on_this_loop);
   [[nodiscard]] asio::awaitable<void> drain(std::chrono::steady_clock::duration limit);
   [[nodiscard]] asio::awaitable<void> flush();
+  // Stops the output at the end of the line it is writing, and waits for that end.
+  [[nodiscard]] asio::awaitable<void> end_output();
 
   enum class WaitEnd : std::uint8_t { Ready, TimedOut, Interrupted };
   // Waits until `ready()` holds, re-checking it whenever a request ends or the output makes
@@ -100,6 +108,9 @@ class Service : public std::enable_shared_from_this<Service> {
   [[nodiscard]] asio::awaitable<WaitEnd> wait_until(std::function<bool()> ready,
                                                     std::chrono::steady_clock::time_point deadline,
                                                     bool ends_on_cancel);
+  // Waits for the output to have written all it holds, for as long as it keeps taking bytes:
+  // TimedOut once it has taken none for the stall time.
+  [[nodiscard]] asio::awaitable<WaitEnd> write_out();
   void wake();
 
   asio::any_io_executor executor_;

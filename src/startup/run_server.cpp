@@ -80,7 +80,7 @@ asio::awaitable<std::expected<void, StartupError>> run_server(std::vector<std::s
   auto handshake = co_await service->handshake();
   if (!handshake) {
     // Requests that arrived before the input ended get no response: the process ends now.
-    service->abandon();
+    co_await service->abandon();
     co_return std::unexpected(StartupError{.message = std::move(handshake).error(), .causes = {}});
   }
 
@@ -89,8 +89,8 @@ asio::awaitable<std::expected<void, StartupError>> run_server(std::vector<std::s
   auto ended = co_await (service->serve() || wait_for_shutdown());
   if (ended.index() == 1) {
     log_shutdown();
-    // Requests still running get no response.
-    service->abandon();
+    // Requests still running get no response; a response cut part-way still ends whole.
+    co_await service->abandon();
   }
   co_return std::expected<void, StartupError>{};
 }

@@ -3,12 +3,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
 namespace e2e {
 
-bool LineReader::fill(std::chrono::steady_clock::time_point deadline) {
+bool LineReader::fill(std::chrono::steady_clock::time_point deadline, std::size_t most) {
   if (ended_) return false;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -18,8 +19,8 @@ bool LineReader::fill(std::chrono::steady_clock::time_point deadline) {
     const int ready = ::poll(&watched, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
-    std::array<char, 65536> chunk;
-    const auto count = ::read(fd_, chunk.data(), chunk.size());
+    std::array<char, CHUNK_BYTES> chunk;
+    const auto count = ::read(fd_, chunk.data(), std::min(most, chunk.size()));
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       ended_ = true;
@@ -49,6 +50,16 @@ std::string LineReader::read_to_end(std::chrono::milliseconds bound) {
   std::string all = std::move(buffer_);
   buffer_.clear();
   return all;
+}
+
+std::optional<std::string> LineReader::read_some(std::chrono::milliseconds bound,
+                                                 std::size_t most) {
+  if (buffer_.empty() && !fill(std::chrono::steady_clock::now() + bound, most)) {
+    return std::nullopt;
+  }
+  std::string some = buffer_.substr(0, most);
+  buffer_.erase(0, some.size());
+  return some;
 }
 
 }  // namespace e2e

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -15,11 +16,18 @@ class LineReader {
   [[nodiscard]] std::optional<std::string> read_line(std::chrono::milliseconds bound);
   // Everything up to the end of the stream (what came before the bound passed, otherwise).
   [[nodiscard]] std::string read_to_end(std::chrono::milliseconds bound);
+  // What has been taken in already, or else what one read of at most `most` bytes gives, as a
+  // peer that reads in small steps does; nothing when the bound passes first or the stream ends.
+  [[nodiscard]] std::optional<std::string> read_some(std::chrono::milliseconds bound,
+                                                     std::size_t most);
   [[nodiscard]] bool at_end() const { return ended_; }
 
  private:
-  // Waits for and takes in one chunk; false when nothing came within the time left.
-  bool fill(std::chrono::steady_clock::time_point deadline);
+  // Waits for and takes in one chunk of at most `most` bytes; false when nothing came within the
+  // time left.
+  bool fill(std::chrono::steady_clock::time_point deadline, std::size_t most = CHUNK_BYTES);
+
+  static constexpr std::size_t CHUNK_BYTES = 65536;
 
   int fd_;
   std::string buffer_;

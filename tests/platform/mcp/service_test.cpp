@@ -12,7 +12,9 @@
 #include <asio/co_spawn.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_future.hpp>
@@ -107,11 +109,27 @@ struct SessionResult {
   bool served = false;
 };
 
-asio::awaitable<SessionResult> run_session(std::shared_ptr<Service> service) {
+// Completes once the timer is cancelled, as a shutdown signal would end the wait.
+asio::awaitable<void> stopped(std::shared_ptr<asio::steady_timer> stop) {
+  auto [error] = co_await stop->async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+  (void)error;
+}
+
+// Serves to the end, or, with a stop timer, until it is cancelled: the service is then
+// abandoned as the server does on a shutdown signal.
+asio::awaitable<SessionResult> run_session(std::shared_ptr<Service> service,
+                                           std::shared_ptr<asio::steady_timer> stop = nullptr) {
+  using namespace asio::experimental::awaitable_operators;
   auto handshake = co_await service->handshake();
   if (!handshake) co_return SessionResult{.handshake = std::move(handshake), .served = false};
-  co_await service->serve();
-  co_return SessionResult{.handshake = {}, .served = true};
+  if (!stop) {
+    co_await service->serve();
+    co_return SessionResult{.handshake = {}, .served = true};
+  }
+  auto ended = co_await (service->serve() || stopped(stop));
+  if (ended.index() == 0) co_return SessionResult{.handshake = {}, .served = true};
+  co_await service->abandon();
+  co_return SessionResult{.handshake = {}, .served = false};
 }
 
 class ServiceTest : public ::testing::Test {
@@ -134,7 +152,7 @@ class ServiceTest : public ::testing::Test {
   ~ServiceTest() override {
     close_input();
     if (session_.valid()) session_.wait_for(PROMPTLY);
-    service_.reset();
+    drop_service();
     work_.reset();
     io_.stop();
     loop_.join();
@@ -148,7 +166,12 @@ class ServiceTest : public ::testing::Test {
     options.output_fd = output_[1];
     service_ =
         std::make_shared<Service>(io_.get_executor(), test_handler, options, std::move(task_loops));
-    session_ = asio::co_spawn(io_, run_session(service_), asio::use_future);
+    session_ = asio::co_spawn(io_, run_session(service_, stop_), asio::use_future);
+  }
+
+  // Ends the session as a shutdown signal does.
+  void stop() {
+    asio::post(io_, [stop = stop_] { stop->cancel(); });
   }
 
   void send(std::string_view line) {
@@ -160,6 +183,19 @@ class ServiceTest : public ::testing::Test {
   void close_input() {
     if (input_[1] >= 0) ::close(input_[1]);
     input_[1] = -1;
+  }
+
+  // Drops the service on its loop, where its output is given up, and closes the service's end of
+  // the output: reading it then comes to the end.
+  void drop_service() {
+    std::promise<void> dropped;
+    asio::post(io_, [&] {
+      service_.reset();
+      dropped.set_value();
+    });
+    dropped.get_future().wait();
+    if (output_[1] >= 0) ::close(output_[1]);
+    output_[1] = -1;
   }
 
   void initialize() {
@@ -181,6 +217,8 @@ class ServiceTest : public ::testing::Test {
   int output_[2] = {-1, -1};
   e2e::LineReader out_{-1};
   std::shared_ptr<Service> service_;
+  std::shared_ptr<asio::steady_timer> stop_ =
+      std::make_shared<asio::steady_timer>(io_, std::chrono::steady_clock::time_point::max());
   std::future<SessionResult> session_;
 };
 
@@ -413,6 +451,58 @@ TEST_F(ServiceTest, LongResponsesOfConcurrentRequestsStayWholeLines) {
   sender.join();
   EXPECT_EQ(received.size(), expected.size());
   EXPECT_TRUE(received == expected);
+}
+
+TEST_F(ServiceTest, AnOutputThatTakesNothingEndsServingAtALineEnd) {
+  log::ScopedCapture capture(*log::Filter::parse("plv::mcp=warn"));
+  start(ServiceOptions{.output_stall_time = 200ms});
+  initialize();
+  std::vector<BigEcho> echoes;
+  for (int id = 1; id <= 3; ++id) {
+    echoes.push_back(big_echo(id, 300 * 1024));
+    send(echoes.back().request);
+  }
+  close_input();
+  // Nothing is read: the first answer fills the pipe part-way, and serving ends without it.
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->served);
+  const std::string prefix = "1970-01-01T00:00:00.000000Z  WARN plv::mcp: standard output ";
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_TRUE(lines[0].starts_with(prefix + "is not taking responses; dropping the rest bytes="))
+      << lines[0];
+  EXPECT_TRUE(lines[1].starts_with(prefix + "stopped taking a response part-way; it stays cut"))
+      << lines[1];
+  // A peer that reads after all finds that answer whole, and none begun after it.
+  std::set<std::string> sent;
+  for (const auto& echo : echoes) sent.insert(echo.response);
+  const auto line = out_.read_line(PROMPTLY);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_TRUE(sent.contains(*line));
+  drop_service();
+  EXPECT_EQ(out_.read_to_end(PROMPTLY), "");
+}
+
+TEST_F(ServiceTest, AbandoningEndsTheAnswerBeingWrittenAndBeginsNoOther) {
+  start();
+  initialize();
+  const auto first = big_echo(1, 1 << 20);
+  send(first.request);
+  // Once the answer has begun to arrive, the others queue behind its write.
+  const auto head = out_.read_some(PROMPTLY, 1000);
+  ASSERT_TRUE(head.has_value());
+  send(R"({"jsonrpc":"2.0","id":2,"method":"echo","params":"after"})");
+  send(R"({"jsonrpc":"2.0","id":3,"method":"sleep","params":{"ms":1}})");
+  stop();
+  const auto rest = out_.read_line(PROMPTLY);
+  ASSERT_TRUE(rest.has_value());
+  EXPECT_EQ(*head + *rest, first.response);
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(result->served);
+  drop_service();
+  EXPECT_EQ(out_.read_to_end(PROMPTLY), "");
 }
 
 TEST_F(ServiceTest, NonBlockingDescriptorsAreWaitedOnNotTakenForFailures) {
