@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/log/fatal.h"
-#include "platform/log/write_all.h"
+#include "platform/log/logger.h"
 #include "src/startup/memory_tuning.h"
 #include "src/startup/run_server.h"
 #include "src/startup/startup_error.h"
@@ -76,10 +76,13 @@ int main(int argc, char** argv) {
   modes.restore();
 
   int status = 0;
+  std::string last_words;
   if (!*outcome) {
-    (void)plv::log::write_all(2, "Error: " + plovane::error_report(outcome->error()));
+    last_words = "Error: " + plovane::error_report(outcome->error());
     status = 1;
   }
+  // The log's last lines and the report, after them: a bounded wait, whatever standard error does.
+  (void)plv::log::finish(std::move(last_words));
   // Nothing is torn down: threads of the HTTP client may still be in flight.
   std::_Exit(status);
 }

@@ -72,6 +72,30 @@ void append_display_text(std::string& out, std::string_view text) {
   }
 }
 
+// The time stamp goes straight into the line: a text of its own would cost an allocation per
+// line, since it is longer than a short string keeps inline.
+void append_timestamp(std::string& out, std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  const auto micros = floor<microseconds>(when);
+  const auto day = floor<days>(micros);
+  const year_month_day date{day};
+  const hh_mm_ss time{micros - day};
+  char buffer[40];
+  const int length = std::snprintf(
+      buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%06lldZ", static_cast<int>(date.year()),
+      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+      static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+      static_cast<int>(time.seconds().count()), static_cast<long long>(time.subseconds().count()));
+  if (length > 0) out.append(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
+}
+
+// Room for the whole line in one allocation, unless escapes lengthen it.
+std::size_t expected_size(const Event& event) {
+  std::size_t size = 64 + event.target.size() + event.message.size();
+  for (const auto& field : event.fields) size += 24 + field.name().size() + field.text().size();
+  return size;
+}
+
 void append_field_value(std::string& out, const Field& field) {
   switch (field.form()) {
     case Field::Form::Display: append_display_text(out, field.text()); return;
@@ -91,25 +115,18 @@ void append_debug_text(std::string& out, std::string_view text) {
 }
 
 std::string format_timestamp(std::chrono::system_clock::time_point when) {
-  using namespace std::chrono;
-  const auto micros = floor<microseconds>(when);
-  const auto day = floor<days>(micros);
-  const year_month_day date{day};
-  const hh_mm_ss time{micros - day};
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%06lldZ",
-                static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
-                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
-                static_cast<long long>(time.subseconds().count()));
-  return buffer;
+  std::string text;
+  append_timestamp(text, when);
+  return text;
 }
 
 std::string format_line(const Event& event, std::chrono::system_clock::time_point when,
                         bool colour) {
   std::string line;
-  line.reserve(96 + event.message.size() + event.fields.size() * 32);
-  append_painted(line, DIM, format_timestamp(when), colour);
+  line.reserve(expected_size(event) + (colour ? 64 + event.fields.size() * 16 : 0));
+  if (colour) line += DIM;
+  append_timestamp(line, when);
+  if (colour) line += RESET;
   line += ' ';
   append_painted(line, level_colour(event.level), padded_name(event.level), colour);
   line += ' ';
