@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,13 +26,18 @@ struct ExitStatus {
   return {.exited = false, .signal = signal};
 }
 
+// Where the child's standard error goes: a pipe of its own, or the pipe of its standard output,
+// as with "2>&1" (err() then reads nothing).
+enum class ErrorStream : std::uint8_t { OwnPipe, SharedWithOutput };
+
 // A program started with its standard input, output and error on pipes. Every wait on it is
 // bounded by its caller. A child still running when this ends is killed and reaped.
 class ChildProcess {
  public:
   // `environment` is the whole environment, "NAME=value" each; nothing is inherited.
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment);
+               const std::vector<std::string>& environment,
+               ErrorStream error_stream = ErrorStream::OwnPipe);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

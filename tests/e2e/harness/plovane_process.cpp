@@ -7,7 +7,8 @@ std::string plovane_binary() { return PLOVANE_BINARY; }
 std::unique_ptr<ChildProcess> start_plovane(const Launch& launch) {
   std::vector<std::string> environment;
   for (const auto& [name, value] : launch.environment) environment.push_back(name + "=" + value);
-  return std::make_unique<ChildProcess>(plovane_binary(), launch.arguments, environment);
+  return std::make_unique<ChildProcess>(plovane_binary(), launch.arguments, environment,
+                                        launch.error_stream);
 }
 
 std::string initialize_request(int id, const std::string& protocol_version) {

@@ -25,12 +25,18 @@ struct Launch {
       {"NO_COLOR", "1"},
   };
 
+  ErrorStream error_stream = ErrorStream::OwnPipe;
+
   Launch& with(const std::string& name, std::string value) {
     environment[name] = std::move(value);
     return *this;
   }
   Launch& without(const std::string& name) {
     environment.erase(name);
+    return *this;
+  }
+  Launch& errors_to(ErrorStream stream) {
+    error_stream = stream;
     return *this;
   }
 };
