@@ -5,7 +5,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,13 +18,6 @@
 #include "platform/log/write_all.h"
 
 namespace plv::log {
-
-namespace {
-
-// Lines gathered into one writev: enough that short lines go out a page at a time.
-constexpr std::size_t MAX_PIECES = 64;
-
-}  // namespace
 
 std::unique_ptr<LineWriter> LineWriter::start(int fd, bool colour, LineWriterLimits limits) {
   const int wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -61,16 +53,22 @@ LineWriter::~LineWriter() {
   ::close(wake_fd_);
 }
 
-void LineWriter::push(std::string line) {
+void LineWriter::queue_locked(std::string_view line) {
+  queue_.bytes.append(line);
+  queue_.marks.push_back(
+      {.end = queue_.bytes.size(), .dropped_before = std::exchange(dropped_, 0)});
+  unwritten_bytes_ += line.size();
+  ++lines_queued_;
+}
+
+void LineWriter::push(std::string_view line) {
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
     if (unwritten_bytes_ + line.size() > limits_.queued_bytes) {
       ++dropped_;
     } else {
-      unwritten_bytes_ += line.size();
-      queue_.push_back({.line = std::move(line), .dropped_before = std::exchange(dropped_, 0)});
-      ++entries_queued_;
+      queue_locked(line);
     }
     // Only an idle writer needs the wake-up; a busy one comes back for the queue by itself.
     wake = std::exchange(writer_idle_, false);
@@ -78,7 +76,7 @@ void LineWriter::push(std::string line) {
   if (wake) work_.notify_one();
 }
 
-bool LineWriter::finish(std::string last_words, FinishLimits limits) {
+bool LineWriter::finish(std::string_view last_words, FinishLimits limits) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const auto end = start + limits.total;
@@ -87,19 +85,15 @@ bool LineWriter::finish(std::string last_words, FinishLimits limits) {
     return write_all(fd_, last_words, end);
   }
   std::unique_lock lock(mutex_);
-  if (!last_words.empty() || dropped_ > 0) {
-    unwritten_bytes_ += last_words.size();
-    queue_.push_back({.line = std::move(last_words), .dropped_before = std::exchange(dropped_, 0)});
-    ++entries_queued_;
-  }
-  const std::uint64_t target = entries_queued_;
+  if (!last_words.empty() || dropped_ > 0) queue_locked(last_words);
+  const std::uint64_t target = lines_queued_;
   if (std::exchange(writer_idle_, false)) work_.notify_one();
   ++finishing_;
   auto last_progress = start;
   std::uint64_t taken = bytes_taken_;
   // Bounded: every pass either sees bytes taken, which moves last_progress on within `end`, or
   // reaches the time it waited until and stops.
-  while (entries_done_ < target) {
+  while (lines_done_ < target) {
     const auto now = Clock::now();
     const auto until = std::min(end, last_progress + limits.stall);
     if (now >= until) break;
@@ -110,106 +104,96 @@ bool LineWriter::finish(std::string last_words, FinishLimits limits) {
     }
   }
   --finishing_;
-  return entries_done_ >= target;
+  return lines_done_ >= target;
 }
 
 void LineWriter::run() {
-  std::vector<Entry> batch;
+  Lines batch;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       // Idle is set again before every wait, so that a wake-up that found nothing to do does not
       // leave the pushers thinking the writer is busy.
-      while (!stopping_.load() && queue_.empty() && dropped_ == 0) {
+      while (!stopping_.load() && queue_.marks.empty() && dropped_ == 0) {
         writer_idle_ = true;
         work_.wait(lock);
       }
       writer_idle_ = false;
       if (stopping_.load()) return;
-      if (queue_.empty()) {
+      if (queue_.marks.empty()) {
         // Every line queued is written and lines were dropped after the last of them: the
         // descriptor takes bytes again, so the count goes out now.
-        queue_.push_back({.line = {}, .dropped_before = std::exchange(dropped_, 0)});
-        ++entries_queued_;
+        queue_locked({});
       }
-      batch.swap(queue_);
+      // The buffers trade places and keep their room: the next lines cost no allocation.
+      std::swap(batch, queue_);
     }
-    write_batch(batch);
-    batch.clear();
+    write_lines(batch);
+    batch.bytes.clear();
+    batch.marks.clear();
   }
 }
 
-void LineWriter::write_batch(std::vector<Entry>& batch) {
-  std::size_t index = 0;
-  std::size_t offset = 0;  // of batch[index].line, already written
+void LineWriter::write_lines(const Lines& lines) {
+  const auto& marks = lines.marks;
+  std::size_t index = 0;     // the first line not yet written whole
+  std::size_t start = 0;     // where it starts
+  std::size_t position = 0;  // the next byte to write
   bool count_written = false;
-  std::array<iovec, MAX_PIECES> pieces{};
-  while (index < batch.size()) {
-    Entry& first = batch[index];
-    if (first.dropped_before > 0 && !count_written) {
-      if (!write_text(dropped_lines_event(first.dropped_before))) break;
+  while (index < marks.size()) {
+    if (marks[index].dropped_before > 0 && !count_written) {
+      event_buffer_.clear();
+      append_dropped_lines_event(event_buffer_, marks[index].dropped_before);
+      if (!write_text(event_buffer_)) break;
       count_written = true;
     }
-    // The first line (or what is left of it) alone when it is long; otherwise whole lines up to
-    // PIPE_BUF, which a pipe takes in one piece or not at all. A line with a count in front of it
-    // starts a write of its own, after its count.
-    std::size_t gathered = 0;
-    std::size_t total = first.line.size() - offset;
-    pieces[gathered++] = {first.line.data() + offset, total};
-    while (index + gathered < batch.size() && gathered < pieces.size()) {
-      Entry& next = batch[index + gathered];
-      if (next.dropped_before > 0 || total + next.line.size() > PIPE_BUF) break;
-      pieces[gathered++] = {next.line.data(), next.line.size()};
-      total += next.line.size();
+    // What is left of this line, then whole lines after it up to PIPE_BUF in all, which a pipe
+    // takes in one piece or not at all. A line with a count in front of it starts a write of its
+    // own, after its count.
+    std::size_t last = index;
+    while (last + 1 < marks.size() && marks[last + 1].dropped_before == 0 &&
+           marks[last + 1].end - position <= PIPE_BUF) {
+      ++last;
     }
     std::size_t taken = 0;
-    if (total > 0) {
-      const ssize_t written = write_pieces(pieces.data(), static_cast<int>(gathered));
+    if (marks[last].end > position) {
+      const long written = write_some(lines.bytes.data() + position, marks[last].end - position);
       if (written < 0) break;
       taken = static_cast<std::size_t>(written);
     }
-    std::size_t left = taken;
+    position += taken;
     std::uint64_t done = 0;
     std::size_t done_bytes = 0;
-    for (std::size_t piece = 0; piece < gathered; ++piece) {
-      const std::size_t rest = batch[index].line.size() - offset;
-      if (left < rest) {
-        offset += left;
-        break;
-      }
-      left -= rest;
-      done_bytes += batch[index].line.size();
-      ++done;
+    while (index <= last && marks[index].end <= position) {
+      done_bytes += marks[index].end - start;
+      start = marks[index].end;
       ++index;
-      offset = 0;
+      ++done;
       count_written = false;
     }
     settle(taken, done, done_bytes);
   }
-  if (index == batch.size()) return;
+  if (index == marks.size()) return;
   // The descriptor failed or the writer stops: what is left is lost, and no longer waited for.
-  std::size_t lost_bytes = 0;
-  for (std::size_t rest = index; rest < batch.size(); ++rest) lost_bytes += batch[rest].line.size();
-  settle(0, batch.size() - index, lost_bytes);
+  settle(0, marks.size() - index, marks.back().end - start);
 }
 
 bool LineWriter::write_text(std::string_view text) {
   // Bounded: every pass takes at least one byte, or ends.
   while (!text.empty()) {
-    iovec piece{const_cast<char*>(text.data()), text.size()};
-    const ssize_t written = write_pieces(&piece, 1);
-    if (written <= 0) return false;
+    const long written = write_some(text.data(), text.size());
+    if (written < 0) return false;
     text.remove_prefix(static_cast<std::size_t>(written));
     settle(static_cast<std::size_t>(written), 0, 0);
   }
   return true;
 }
 
-ssize_t LineWriter::write_pieces(const iovec* pieces, int count) {
+long LineWriter::write_some(const char* data, std::size_t size) {
   for (;;) {
     if (stopping_.load()) return -1;
-    const auto written = ::writev(fd_, pieces, count);
-    if (written > 0) return written;
+    const auto written = ::write(fd_, data, size);
+    if (written > 0) return static_cast<long>(written);
     if (written == 0) return -1;  // takes nothing and says no more: treated as failed
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
@@ -230,23 +214,22 @@ bool LineWriter::wait_until_writable() {
   }
 }
 
-void LineWriter::settle(std::size_t bytes_taken, std::uint64_t entries_done,
-                        std::size_t entry_bytes) {
-  if (bytes_taken == 0 && entries_done == 0) return;
+void LineWriter::settle(std::size_t bytes_taken, std::uint64_t lines_done, std::size_t line_bytes) {
+  if (bytes_taken == 0 && lines_done == 0) return;
   std::lock_guard lock(mutex_);
   bytes_taken_ += bytes_taken;
-  entries_done_ += entries_done;
-  unwritten_bytes_ -= entry_bytes;
+  lines_done_ += lines_done;
+  unwritten_bytes_ -= line_bytes;
   if (finishing_ > 0) progress_.notify_all();
 }
 
-std::string LineWriter::dropped_lines_event(std::uint64_t count) const {
+void LineWriter::append_dropped_lines_event(std::string& out, std::uint64_t count) const {
   const Field fields[] = {Field::debug("count", count)};
   const Event event{.level = Level::Warn,
                     .target = DROPPED_LINES_TARGET,
                     .message = DROPPED_LINES_MESSAGE,
                     .fields = fields};
-  return format_line(event, std::chrono::system_clock::now(), colour_);
+  append_line(out, event, std::chrono::system_clock::now(), colour_);
 }
 
 }  // namespace plv::log

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-#include <sys/uio.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,7 +38,8 @@ inline constexpr std::string_view DROPPED_LINES_MESSAGE =
 // pipe, say) lands inside one of them. Once the lines waiting reach the limit, further lines are
 // dropped and counted; when the descriptor takes bytes again, the count is written where the
 // lines were lost, as a WARN event of DROPPED_LINES_TARGET with the field `count`. A descriptor
-// that fails (a closed pipe) loses the lines: there is nowhere to report that.
+// that fails (a closed pipe) loses the lines: there is nowhere to report that. Lines are copied
+// into one buffer that keeps its room, so that a line costs no allocation.
 class LineWriter {
   struct Key {};
 
@@ -60,44 +58,52 @@ class LineWriter {
 
   // Queues one line ending in '\n'. Waits for nothing but the queue's lock, which no one holds
   // across a write.
-  void push(std::string line);
+  void push(std::string_view line);
 
   // For the end of the process: queues `last_words` (whole lines, kept whatever the limit) after
   // everything pushed so far, and waits until all of it is written, the descriptor has taken
   // nothing for `limits.stall`, or `limits.total` has passed. False when it stopped waiting first.
-  [[nodiscard]] bool finish(std::string last_words, FinishLimits limits = {});
+  [[nodiscard]] bool finish(std::string_view last_words, FinishLimits limits = {});
 
  private:
-  struct Entry {
-    std::string line;                  // may be empty: the count alone
+  // Lines queued back to back, each marked by where it ends.
+  struct Mark {
+    std::size_t end = 0;
     std::uint64_t dropped_before = 0;  // lines dropped just before this one
   };
+  struct Lines {
+    std::string bytes;
+    std::vector<Mark> marks;  // a mark that ends where the one before it did: a count alone
+  };
 
+  void queue_locked(std::string_view line);
   void run();
-  void write_batch(std::vector<Entry>& batch);
-  // Writes `text` whole, unless the descriptor fails or the writer stops.
+  void write_lines(const Lines& lines);
+  // Writes `text` whole, waiting while the descriptor is full; false when it fails or the writer
+  // stops. Each piece taken is counted as progress.
   [[nodiscard]] bool write_text(std::string_view text);
-  // The bytes the descriptor took of one writev, waiting while it is full; -1 when it failed or
+  // The bytes the descriptor took of one write, waiting while it is full; -1 when it failed or
   // the writer stops.
-  [[nodiscard]] ssize_t write_pieces(const iovec* pieces, int count);
+  [[nodiscard]] long write_some(const char* data, std::size_t size);
   [[nodiscard]] bool wait_until_writable();
-  // Counts what the descriptor took, and the entries done with (written or lost).
-  void settle(std::size_t bytes_taken, std::uint64_t entries_done, std::size_t entry_bytes);
-  [[nodiscard]] std::string dropped_lines_event(std::uint64_t count) const;
+  // Counts what the descriptor took, and the lines done with (written or lost).
+  void settle(std::size_t bytes_taken, std::uint64_t lines_done, std::size_t line_bytes);
+  void append_dropped_lines_event(std::string& out, std::uint64_t count) const;
 
   const int fd_;
   const int wake_fd_;  // readable once the writer is to stop
   const bool colour_;
   const LineWriterLimits limits_;
+  std::string event_buffer_;  // the writer thread's own, for the events it writes itself
 
   std::mutex mutex_;
   std::condition_variable work_;      // the writer thread waits here for lines
   std::condition_variable progress_;  // finish() waits here for bytes to go out
-  std::vector<Entry> queue_;
+  Lines queue_;
   std::size_t unwritten_bytes_ = 0;  // of the lines queued or being written
   std::uint64_t dropped_ = 0;        // since the last line queued
-  std::uint64_t entries_queued_ = 0;
-  std::uint64_t entries_done_ = 0;
+  std::uint64_t lines_queued_ = 0;
+  std::uint64_t lines_done_ = 0;
   std::uint64_t bytes_taken_ = 0;
   bool writer_idle_ = false;
   int finishing_ = 0;

@@ -44,6 +44,8 @@ std::vector<std::unique_ptr<const State>>& published_states() {
   return states;
 }
 
+constexpr std::size_t KEPT_LINE_BYTES = 16 * 1024;
+
 // The writer of standard error, once installed. Never destroyed: any thread may log until the
 // process ends, and the writer's thread may sit in a write(2) that never returns.
 std::atomic<LineWriter*> stderr_writer{nullptr};
@@ -82,7 +84,14 @@ void write_event(Level level, std::string_view target, std::string_view message,
     state->capture->lines.push_back(std::move(line));
     return;
   }
-  state->writer->push(format_line(event, std::chrono::system_clock::now(), state->colour));
+  // Each thread formats into a buffer of its own that keeps its room, and the writer copies the
+  // line into its queue: an event costs no allocation. A rare long line does not stay with the
+  // thread.
+  thread_local std::string line;
+  line.clear();
+  append_line(line, event, std::chrono::system_clock::now(), state->colour);
+  state->writer->push(line);
+  if (line.capacity() > KEPT_LINE_BYTES) std::string().swap(line);
 }
 
 }  // namespace detail
@@ -105,7 +114,8 @@ bool finish(std::string last_words) {
   const FinishLimits limits;
   LineWriter* writer = stderr_writer.load(std::memory_order_acquire);
   if (writer != nullptr) return writer->finish(std::move(last_words), limits);
-  // Nothing was ever logged: the words go out directly, for as long as the same bound allows.
+  // No writer yet (a stop before logging was set up): the words go out directly, for as long as
+  // the same bound allows.
   return write_all(2, last_words, std::chrono::steady_clock::now() + limits.total);
 }
 
