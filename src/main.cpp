@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     status = 1;
   }
   // The log's last lines and the report, after them: a bounded wait, whatever standard error does.
-  (void)plv::log::finish(std::move(last_words));
+  (void)plv::log::finish(last_words);
   // Nothing is torn down: threads of the HTTP client may still be in flight.
   std::_Exit(status);
 }

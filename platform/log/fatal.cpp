@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 #include "platform/log/logger.h"
 
@@ -16,7 +15,7 @@ void fatal(std::string_view what, std::source_location where) {
   report += ":\n";
   report += what;
   report += '\n';
-  (void)log::finish(std::move(report));  // bounded; nothing is left to report a failure to
+  (void)log::finish(report);  // bounded; nothing is left to report a failure to
   std::abort();
 }
 

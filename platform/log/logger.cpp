@@ -110,10 +110,10 @@ bool install(Filter filter, bool colour) {
   return true;
 }
 
-bool finish(std::string last_words) {
+bool finish(std::string_view last_words) {
   const FinishLimits limits;
   LineWriter* writer = stderr_writer.load(std::memory_order_acquire);
-  if (writer != nullptr) return writer->finish(std::move(last_words), limits);
+  if (writer != nullptr) return writer->finish(last_words, limits);
   // No writer yet (a stop before logging was set up): the words go out directly, for as long as
   // the same bound allows.
   return write_all(2, last_words, std::chrono::steady_clock::now() + limits.total);

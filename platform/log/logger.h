@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 
 #include "platform/log/field.h"
@@ -32,7 +31,7 @@ void write_event(Level level, std::string_view target, std::string_view message,
 // for standard error, then `last_words` (whole lines, written whatever the filter), and waits for
 // them only while standard error keeps taking bytes, within the bounds of FinishLimits, so that
 // the process always ends. False when it stopped waiting first.
-bool finish(std::string last_words = {});
+bool finish(std::string_view last_words = {});
 
 // Whether an event of this level and target would be written. Check it before building costly
 // field values.

@@ -269,5 +269,22 @@ TEST_P(StalledStandardError, CallsAreAnsweredAndTheProcessStillEnds) {
 INSTANTIATE_TEST_SUITE_P(Rows, StalledStandardError, testing::ValuesIn(STALLED_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A fatal stop goes through the log's writer too: its report still comes whole, before the
+// abort, on a pipe of its own and on the one shared with standard output.
+TEST(FatalStop, ItsReportIsWrittenBeforeTheAbort) {
+  for (const ErrorStream stream : {ErrorStream::OwnPipe, ErrorStream::SharedWithOutput}) {
+    SCOPED_TRACE(stream == ErrorStream::OwnPipe ? "own pipe" : "shared with output");
+    Launch launch;
+    launch.arguments = {"\xFF"};
+    auto server = start_plovane(launch.errors_to(stream));
+    EXPECT_EQ(server->wait(PROMPTLY), killed_by(SIGABRT));
+    const std::string report =
+        (stream == ErrorStream::OwnPipe ? server->err() : server->out()).read_to_end(PROMPTLY);
+    EXPECT_TRUE(report.starts_with("plovane: fatal error at ")) << report;
+    EXPECT_TRUE(report.ends_with(":\ncommand-line argument is not valid unicode: \"\\xFF\"\n"))
+        << report;
+  }
+}
+
 }  // namespace
 }  // namespace e2e
