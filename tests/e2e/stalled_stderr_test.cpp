@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -54,6 +55,9 @@ constexpr StalledCase STALLED_CASES[] = {
     {"OwnPipeDebugSigterm", ErrorStream::OwnPipe, "debug", true, Ending::Sigterm},
     {"SharedDebugSigint", ErrorStream::SharedWithOutput, "debug", true, Ending::Sigint},
 };
+
+// Names the row in the test report.
+void PrintTo(const StalledCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string REPLY_PREFIX = R"({"jsonrpc":"2.0","id":)";
 // The dropped-lines event after its time stamp.
