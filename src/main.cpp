@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/log/fatal.h"
-#include "platform/log/write_all.h"
+#include "platform/log/logger.h"
 #include "src/startup/descriptor_modes.h"
 #include "src/startup/ending_signals.h"
 #include "src/startup/memory_tuning.h"
@@ -60,10 +60,13 @@ int main(int argc, char** argv) {
   plovane::restore_descriptor_modes();
 
   int status = 0;
+  std::string last_words;
   if (!*outcome) {
-    (void)plv::log::write_all(2, "Error: " + plovane::error_report(outcome->error()));
+    last_words = "Error: " + plovane::error_report(outcome->error());
     status = 1;
   }
+  // The log's last lines and the report, after them: a bounded wait, whatever standard error does.
+  (void)plv::log::finish(last_words);
   // Nothing is torn down: threads of the HTTP client may still be in flight. No write to standard
   // output is cut by this, unless the peer stopped taking bytes in the middle of a line.
   std::_Exit(status);

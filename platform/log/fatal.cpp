@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/log/write_all.h"
+#include "platform/log/logger.h"
 
 namespace plv {
 
@@ -15,7 +15,7 @@ void fatal(std::string_view what, std::source_location where) {
   report += ":\n";
   report += what;
   report += '\n';
-  (void)log::write_all(2, report);  // nothing is left to report a failure to
+  (void)log::finish(report);  // bounded; nothing is left to report a failure to
   std::abort();
 }
 

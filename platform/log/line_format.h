@@ -24,6 +24,9 @@ struct Event {
 // field names italic; the message and the spaces are never coloured.
 [[nodiscard]] std::string format_line(const Event& event,
                                       std::chrono::system_clock::time_point when, bool colour);
+// The same line appended to `out`, so that a buffer kept from line to line costs no allocation.
+void append_line(std::string& out, const Event& event, std::chrono::system_clock::time_point when,
+                 bool colour);
 
 // "2024-05-01T12:34:56.123456Z": RFC 3339 in UTC with six fractional digits.
 [[nodiscard]] std::string format_timestamp(std::chrono::system_clock::time_point when);

@@ -8,6 +8,7 @@
 
 #include "platform/log/capture.h"
 #include "platform/log/line_format.h"
+#include "platform/log/line_writer.h"
 #include "platform/log/write_all.h"
 
 namespace plv::log {
@@ -25,7 +26,8 @@ namespace {
 struct State {
   Filter filter;
   bool colour = false;
-  std::shared_ptr<ScopedCapture::Buffer> capture;  // null: standard error
+  std::shared_ptr<ScopedCapture::Buffer> capture;  // null: standard error, through `writer`
+  LineWriter* writer = nullptr;
   std::chrono::system_clock::time_point fixed_clock{};
 };
 
@@ -42,14 +44,11 @@ std::vector<std::unique_ptr<const State>>& published_states() {
   return states;
 }
 
-bool stderr_writer_installed = false;
+constexpr std::size_t KEPT_LINE_BYTES = 16 * 1024;
 
-// A pipe takes a long line in several pieces; one writer at a time keeps the lines of different
-// threads from cutting into each other.
-std::mutex& stderr_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// The writer of standard error, once installed. Never destroyed: any thread may log until the
+// process ends, and the writer's thread may sit in a write(2) that never returns.
+std::atomic<LineWriter*> stderr_writer{nullptr};
 
 const State* publish(std::unique_ptr<const State> state) {
   const State* raw = state.get();
@@ -85,23 +84,39 @@ void write_event(Level level, std::string_view target, std::string_view message,
     state->capture->lines.push_back(std::move(line));
     return;
   }
-  const auto line = format_line(event, std::chrono::system_clock::now(), state->colour);
-  std::lock_guard lock(stderr_mutex());
-  // A failed write of the log has nowhere to be reported.
-  (void)write_all(2, line);
+  // Each thread formats into a buffer of its own that keeps its room, and the writer copies the
+  // line into its queue: an event costs no allocation. A rare long line does not stay with the
+  // thread.
+  thread_local std::string line;
+  line.clear();
+  append_line(line, event, std::chrono::system_clock::now(), state->colour);
+  state->writer->push(line);
+  if (line.capacity() > KEPT_LINE_BYTES) std::string().swap(line);
 }
 
 }  // namespace detail
 
 bool install(Filter filter, bool colour) {
   std::lock_guard lock(installs_mutex());
-  if (stderr_writer_installed) return false;
-  stderr_writer_installed = true;
+  if (stderr_writer.load(std::memory_order_acquire) != nullptr) return false;
+  auto writer = LineWriter::start(2, colour);
+  if (!writer) return false;
   auto state = std::make_unique<State>();
   state->filter = std::move(filter);
   state->colour = colour;
+  state->writer = writer.release();
+  stderr_writer.store(state->writer, std::memory_order_release);
   publish(std::move(state));
   return true;
+}
+
+bool finish(std::string_view last_words) {
+  const FinishLimits limits;
+  LineWriter* writer = stderr_writer.load(std::memory_order_acquire);
+  if (writer != nullptr) return writer->finish(last_words, limits);
+  // No writer yet (a stop before logging was set up): the words go out directly, for as long as
+  // the same bound allows.
+  return write_all(2, last_words, std::chrono::steady_clock::now() + limits.total);
 }
 
 ScopedCapture::ScopedCapture(Filter filter, bool colour,

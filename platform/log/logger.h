@@ -20,9 +20,18 @@ void write_event(Level level, std::string_view target, std::string_view message,
                  std::initializer_list<Field> fields);
 }  // namespace detail
 
-// Installs the process's one writer: events that pass the filter go to standard error, one whole
-// line per write, coloured or not. False when a writer was installed already.
+// Installs the process's one writer: events that pass the filter go to standard error, each one
+// whole line, coloured or not, from a thread of its own, so that a standard error nobody reads
+// holds up no other thread; past a bound of lines waiting, lines are dropped and their number
+// written once standard error takes bytes again. False when a writer was installed already or
+// its thread could not start.
 [[nodiscard]] bool install(Filter filter, bool colour);
+
+// For the end of the process, from any thread but the log's own: writes what is still waiting
+// for standard error, then `last_words` (whole lines, written whatever the filter), and waits for
+// them only while standard error keeps taking bytes, within the bounds of FinishLimits, so that
+// the process always ends. False when it stopped waiting first.
+bool finish(std::string_view last_words = {});
 
 // Whether an event of this level and target would be written. Check it before building costly
 // field values.

@@ -45,17 +45,19 @@ ExitStatus decode(int raw) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment, bool keep_standard_ends) {
+                           const std::vector<std::string>& environment, ErrorStream error_stream,
+                           bool keep_standard_ends) {
   // A child that stops reading must fail our writes, not kill the test.
   ::signal(SIGPIPE, SIG_IGN);
   Pipe input = make_pipe();
   Pipe output = make_pipe();
-  Pipe error = make_pipe();
+  const bool shared = error_stream == ErrorStream::SharedWithOutput;
+  Pipe error = shared ? Pipe{} : make_pipe();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input.read_end, 0);
   posix_spawn_file_actions_adddup2(&actions, output.write_end, 1);
-  posix_spawn_file_actions_adddup2(&actions, error.write_end, 2);
+  posix_spawn_file_actions_adddup2(&actions, shared ? output.write_end : error.write_end, 2);
   // The child starts with default signal dispositions, whatever the test runner set.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ struct ExitStatus {
   return {.exited = false, .signal = signal};
 }
 
+// Where the child's standard error goes: a pipe of its own, or the pipe of its standard output,
+// as with "2>&1" (err() then reads nothing).
+enum class ErrorStream : std::uint8_t { OwnPipe, SharedWithOutput };
+
 // The file status flags (F_GETFL) of the open file descriptions that are a child's standard
 // input and output.
 struct StandardFlags {
@@ -42,7 +47,8 @@ class ChildProcess {
   // `keep_standard_ends`, this also holds the child's own ends of its input and output pipes, to
   // read their flags at any time (standard_flags); its output then never reaches its end.
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, bool keep_standard_ends = false);
+               const std::vector<std::string>& environment,
+               ErrorStream error_stream = ErrorStream::OwnPipe, bool keep_standard_ends = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -25,6 +25,8 @@ struct Launch {
       {"NO_COLOR", "1"},
   };
 
+  ErrorStream error_stream = ErrorStream::OwnPipe;
+
   // Hold the server's own ends of its input and output pipes (ChildProcess, keep_standard_ends).
   bool keep_standard_ends = false;
 
@@ -34,6 +36,10 @@ struct Launch {
   }
   Launch& without(const std::string& name) {
     environment.erase(name);
+    return *this;
+  }
+  Launch& errors_to(ErrorStream stream) {
+    error_stream = stream;
     return *this;
   }
 };
