@@ -52,8 +52,11 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
-  // One request and its whole response, redirects followed (at most 10, http and https only).
-  // Any status is a Response; a Failure says whether the response head had arrived.
+  // One request and its whole response. A GET follows redirects whose heads are complete (at
+  // most 10, http and https only, the token kept to the request's origin); a POST or DELETE is
+  // never redirected, goes out on a connection of its own and is never sent twice. Any status is
+  // a Response, except a redirect of a POST or DELETE; a Failure says whether the response head
+  // had arrived.
   asio::awaitable<Outcome> exchange(Request request);
 
  private:

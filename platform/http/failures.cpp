@@ -45,9 +45,9 @@ Failure body_too_large(std::uint16_t status) {
 }
 
 Failure redirect_refused(std::uint16_t status, std::string_view location) {
-  std::string description = "redirect to another origin not followed (Location: ";
+  std::string description = "redirect not followed (Location: ";
   description += shown_url(location);
-  description += ')';
+  description += "): the change was not sent there";
   return Failure{.stage = Failure::Stage::RefusedRedirect,
                  .status = status,
                  .description = std::move(description)};

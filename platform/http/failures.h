@@ -20,7 +20,7 @@ namespace plv::http::failures {
 [[nodiscard]] Failure body(std::uint16_t status);
 // A 2xx body grew past MAX_BODY_BYTES; reading stopped there.
 [[nodiscard]] Failure body_too_large(std::uint16_t status);
-// A POST or DELETE was redirected to another origin (`location`, as resolved) and not followed.
+// A POST or DELETE was redirected to `location` (resolved, where it resolves): not followed.
 [[nodiscard]] Failure redirect_refused(std::uint16_t status, std::string_view location);
 
 // What a body past MAX_BODY_BYTES is told by, in a failure and in the note on an error body cut

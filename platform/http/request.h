@@ -41,8 +41,8 @@ struct Failure {
     // whole: the connection broke, the deadline passed while it was read, or a 2xx body passed
     // MAX_BODY_BYTES.
     Body,
-    // A POST or DELETE was redirected (the 3xx status is in `status`) to another origin: its body
-    // and method are not carried there.
+    // A POST or DELETE was answered by a complete redirect head (the 3xx status is in `status`,
+    // the description names the Location): a change is never followed, so it was not sent there.
     RefusedRedirect,
   };
 

@@ -10,6 +10,7 @@
 
 #include "platform/http/failures.h"
 #include "platform/http/origin.h"
+#include "platform/http/own_connection.h"
 
 namespace plv::http::detail {
 namespace {
@@ -50,12 +51,6 @@ std::optional<std::size_t> parse_length(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return length;
-}
-
-std::string effective_url(CURL* easy) {
-  char* url = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
-  return url ? std::string(url) : std::string();
 }
 
 }  // namespace
@@ -104,10 +99,13 @@ bool Transfer::configure(const Request& request, std::chrono::milliseconds timeo
   set(CURLOPT_HTTPHEADER, headers_.get());
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-  // Redirects stay within http and https. libcurl drops a custom Authorization header when a
-  // redirect leads to another host, port or scheme (CURLOPT_UNRESTRICTED_AUTH stays off); a POST
-  // or DELETE is not carried to another origin at all (take_header_line).
-  set(CURLOPT_FOLLOWLOCATION, 1L);
+  // A GET follows redirects within http and https, each only once its head is complete
+  // (before_request). libcurl drops a custom Authorization header when a redirect leads to
+  // another host, port or scheme (CURLOPT_UNRESTRICTED_AUTH stays off). A POST or DELETE is never
+  // redirected: whatever the status, following would repeat the change elsewhere or turn it into
+  // a GET, and report as done a change that was not made (take_header_line).
+  const bool change = request.method != Method::Get;
+  set(CURLOPT_FOLLOWLOCATION, change ? 0L : 1L);
   set(CURLOPT_MAXREDIRS, MAX_REDIRECTS);
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set(CURLOPT_UNRESTRICTED_AUTH, 0L);
@@ -126,7 +124,8 @@ bool Transfer::configure(const Request& request, std::chrono::milliseconds timeo
   set(CURLOPT_WRITEFUNCTION, &Transfer::on_body);
   set(CURLOPT_WRITEDATA, static_cast<void*>(this));
   set(CURLOPT_PRIVATE, static_cast<void*>(this));
-  send_once_ = request.method != Method::Get;
+  send_once_ = change;
+  ok = ok && (!change || use_own_connection(easy));
   set(CURLOPT_PREREQFUNCTION, &Transfer::before_request);
   set(CURLOPT_PREREQDATA, static_cast<void*>(this));
   switch (request.method) {
@@ -153,34 +152,28 @@ bool Transfer::take_header_line(std::string_view line) {
   if (final_head_complete_) return true;
   if (line.starts_with("HTTP/")) {
     awaiting_answer_ = false;
-    head_has_location_ = false;
+    head_open_ = true;
+    head_location_.clear();
     content_length_.reset();
   } else if (line == "\r\n" || line == "\n") {
-    // A head ends. It is the final one unless it is informational (1xx) or a redirect that
-    // libcurl is about to follow.
+    head_open_ = false;
+    // A head ends. It is the final one unless it is informational (1xx) or a redirect.
     const std::uint16_t code = response_code(easy());
-    const bool informational = code >= 100 && code < 200;
-    const bool redirect = is_redirect(code) && head_has_location_;
-    final_head_complete_ = !informational && !redirect;
-    if (final_head_complete_ && content_length_) {
-      response_body_.reserve(std::min(*content_length_, MAX_BODY_BYTES));
+    if (code >= 100 && code < 200) return true;
+    if (is_redirect(code) && !head_location_.empty()) {
+      // libcurl follows a GET's redirect; a change is never followed and its answer is this
+      // redirect, named by where it led. A Location that does not resolve is named as sent.
+      if (!send_once_) return true;
+      const auto target = resolve_location(url_, head_location_);
+      refused_status_ = code;
+      refused_location_ = target ? *target : head_location_;
+      return false;
     }
+    final_head_complete_ = true;
+    if (content_length_) response_body_.reserve(std::min(*content_length_, MAX_BODY_BYTES));
   } else if (starts_with_ignoring_case(line, "location:")) {
-    // libcurl follows no empty Location: such a head is the answer.
-    const std::string_view location = header_value(line);
-    if (location.empty()) return true;
-    head_has_location_ = true;
-    const std::uint16_t code = response_code(easy());
-    // A POST's body (307, 308) or a DELETE must not reach another origin, and an answer from
-    // there must not pass for the tracker's. A Location that does not resolve is refused too.
-    if (send_once_ && is_redirect(code)) {
-      const auto target = resolve_location(effective_url(easy()), location);
-      if (!target || !same_origin(url_, *target)) {
-        refused_status_ = code;
-        refused_location_ = target ? *target : std::string(location);
-        return false;
-      }
-    }
+    // libcurl takes the first Location that is not empty; a 3xx with none is the answer.
+    if (head_location_.empty()) head_location_ = header_value(line);
   } else if (starts_with_ignoring_case(line, "content-length:")) {
     content_length_ = parse_length(header_value(line));
   }
@@ -191,8 +184,13 @@ bool Transfer::take_header_line(std::string_view line) {
 // resend on a fresh connection when a reused one died without a byte of answer. The tracker may
 // have acted on a POST or DELETE that got no answer, so such a resend is refused; the exchange
 // then fails as one that got no response.
+//
+// libcurl also follows a redirect whose head the connection cut off after its Location line, as
+// if the head had ended. Such a head is no answer, so the redirect is not followed either: the
+// exchange fails as any other whose head was cut off.
 int Transfer::before_request(void* self, char*, char*, int, int) {
   auto& transfer = *static_cast<Transfer*>(self);
+  if (transfer.head_open_) return CURL_PREREQFUNC_ABORT;
   if (transfer.send_once_ && transfer.awaiting_answer_) return CURL_PREREQFUNC_ABORT;
   transfer.awaiting_answer_ = true;
   return CURL_PREREQFUNC_OK;

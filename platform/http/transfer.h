@@ -51,7 +51,7 @@ class Transfer {
   void finish(Outcome outcome);
 
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
-  // False when the header line ends the exchange here (a redirect that must not be followed).
+  // False when the header line ends the exchange here (a redirect of a change, never followed).
   [[nodiscard]] bool take_header_line(std::string_view line);
   static int before_request(void* self, char* peer, char* local, int peer_port, int local_port);
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
@@ -62,17 +62,19 @@ class Transfer {
   std::unique_ptr<curl_slist, ListDeleter> headers_;
   std::string response_body_;
   Completion done_;
-  // Whether the head being read names a Location (a redirect libcurl will follow), and whether
-  // the final head, the one whose body is the answer, is complete. Only a complete final head
-  // makes a response, whatever result libcurl reports.
-  bool head_has_location_ = false;
+  // Whether a head has begun and not yet ended, the first Location it names that is not empty
+  // (which makes a 3xx head a redirect), and whether the final head, the one whose body is the
+  // answer, is complete. Only a complete final head makes a response, whatever result libcurl
+  // reports, and only a complete redirect head is followed.
+  bool head_open_ = false;
+  std::string head_location_;
   bool final_head_complete_ = false;
   // The Content-Length of the head being read, to size the body buffer once it is the final one.
   std::optional<std::size_t> content_length_;
   // The body passed MAX_BODY_BYTES: reading stopped and `response_body_` holds that many bytes.
   bool body_cut_ = false;
   // For a POST or DELETE: whether a request went out and no response head has begun since, and
-  // the redirect to another origin that was refused (the 3xx status and where it led).
+  // the redirect that answered it, not followed (the 3xx status and where it led).
   bool send_once_ = false;
   bool awaiting_answer_ = false;
   std::uint16_t refused_status_ = 0;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/http/client.h"
 #include "tests/fixtures/fake_tracker.h"
+#include "tests/fixtures/recorded_requests.h"
 #include "tests/platform/http/exchange.h"
 
 namespace plv::http {
@@ -73,12 +76,16 @@ TEST_F(ExchangeTest, RedirectStatusWithoutLocationIsTheResponse) {
   }
 }
 
-// A POST's body (a comment's text) and a DELETE must not be carried to another origin, nor its
-// answer pass for the tracker's: the redirect is refused at its head, whatever its status.
-TEST_F(ExchangeTest, PostAndDeleteAreNotRedirectedToAnotherOrigin) {
+// A change is never redirected, whatever the status and wherever the Location leads: on the
+// tracker's own origin a redirect (to a login page, say) would carry the change elsewhere or turn
+// it into a GET whose answer passes for the change's; elsewhere it would also hand over the body.
+// The redirect ends the exchange at its head, a failure naming the Location as it resolves.
+TEST_F(ExchangeTest, ChangesAreNeverRedirected) {
   fixtures::FakeTracker other;
   other.answer_always(fixtures::reply(200, "{}"));
+  tracker_.answer_always(fixtures::reply(200, "<html>login</html>"));
   const std::string landing = other.url("/landing");
+  const std::string port = std::to_string(tracker_.port());
   struct RefusedCase {
     Method method;
     std::uint16_t status;
@@ -86,6 +93,15 @@ TEST_F(ExchangeTest, PostAndDeleteAreNotRedirectedToAnotherOrigin) {
     std::string named;  // the Location as the failure names it
   };
   const RefusedCase CASES[] = {
+      {Method::Post, 302, "/login", tracker_.url("/login")},
+      {Method::Delete, 302, "/login", tracker_.url("/login")},
+      {Method::Post, 301, tracker_.url("/api/moved"), tracker_.url("/api/moved")},
+      {Method::Delete, 301, "/api/moved", tracker_.url("/api/moved")},
+      {Method::Post, 303, "/api/result", tracker_.url("/api/result")},
+      {Method::Delete, 303, "/final", tracker_.url("/final")},
+      {Method::Post, 307, "moved", tracker_.url("/api/moved")},
+      {Method::Delete, 308, "/api/act", tracker_.url("/api/act")},
+      {Method::Post, 300, "/api/choice", tracker_.url("/api/choice")},
       {Method::Post, 307, landing, landing},
       {Method::Post, 308, landing, landing},
       {Method::Post, 302, landing, landing},
@@ -93,41 +109,73 @@ TEST_F(ExchangeTest, PostAndDeleteAreNotRedirectedToAnotherOrigin) {
       {Method::Delete, 307, landing, landing},
       {Method::Delete, 301, landing, landing},
       {Method::Post, 307, "//127.0.0.1:" + std::to_string(other.port()) + "/landing", landing},
-      {Method::Post, 307, "https://127.0.0.1:" + std::to_string(tracker_.port()) + "/api/x",
-       "https://127.0.0.1:" + std::to_string(tracker_.port()) + "/api/x"},
-      {Method::Post, 307, "http://user:pw@localhost:" + std::to_string(tracker_.port()) + "/x",
-       "http://user:***@localhost:" + std::to_string(tracker_.port()) + "/x"},
+      {Method::Post, 307, "https://127.0.0.1:" + port + "/api/x",
+       "https://127.0.0.1:" + port + "/api/x"},
+      {Method::Post, 307, "http://user:pw@localhost:" + port + "/x",
+       "http://user:***@localhost:" + port + "/x"},
+      {Method::Delete, 302, "http://[::1", "http://[::1"},
   };
   for (const RefusedCase& c : CASES) {
-    SCOPED_TRACE(testing::Message() << c.status << " " << c.location);
-    tracker_.script(c.method == Method::Post ? "POST" : "DELETE", "/api/act",
-                    {fixtures::reply(c.status).with_header("Location", c.location)});
+    const std::string method = c.method == Method::Post ? "POST" : "DELETE";
+    SCOPED_TRACE(testing::Message() << method << " " << c.status << " " << c.location);
+    tracker_.script(
+        method, "/api/act",
+        {fixtures::reply(c.status, "<html>moved</html>").with_header("Location", c.location)});
     const Outcome outcome =
         exchange(request(c.method, tracker_.url("/api/act"), "t", R"({"text":"private"})"));
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().stage, Failure::Stage::RefusedRedirect);
     EXPECT_EQ(outcome.error().status, c.status);
     EXPECT_EQ(outcome.error().description,
-              "redirect to another origin not followed (Location: " + c.named + ")");
-    EXPECT_EQ(tracker_.take_requests().size(), 1u);
+              "redirect not followed (Location: " + c.named + "): the change was not sent there");
+    EXPECT_EQ(fixtures::request_lines(tracker_), std::vector<std::string>{method + " /api/act"});
   }
   EXPECT_TRUE(other.requests().empty());
 }
 
-// On the tracker's own origin a redirect is followed as before, the body going along on a 307.
-TEST_F(ExchangeTest, PostIsRedirectedWithinItsOrigin) {
-  tracker_.script("POST", "/api/act", {redirect_to(tracker_.url("/api/moved"))});
-  tracker_.script("POST", "/api/act2",
-                  {fixtures::reply(307).with_header("Location", "/api/moved")});
-  tracker_.script("POST", "/api/moved", {fixtures::reply(200, "done")});
-  tracker_.script("GET", "/api/moved", {fixtures::reply(200, "done")});
-  for (const char* target : {"/api/act", "/api/act2"}) {
-    SCOPED_TRACE(target);
-    const Outcome outcome = exchange(request(Method::Post, tracker_.url(target), "t", "{}"));
-    ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
-    EXPECT_EQ(outcome->body, "done");
-    EXPECT_EQ(tracker_.take_requests().size(), 2u);
+// libcurl would follow a redirect whose head the connection cut off after its Location line; a
+// head cut off is no answer, for a GET as for a change, and nothing more is sent. (A GET's caller
+// may try again, as after any head cut off.)
+TEST_F(ExchangeTest, RedirectHeadCutOffIsNotFollowed) {
+  const std::string self = tracker_.url("/api/act");
+  const std::string HEADS[] = {
+      "HTTP/1.1 302 Found\r\nLocation: /api/next\r\n",
+      "HTTP/1.1 302 Found\r\nLocation: /api/next\r\nContent-Length: 0\r\n",
+      "HTTP/1.1 301 Moved Permanently\r\nLocation: " + self + "\r\n",
+      "HTTP/1.1 303 See Other\r\nLocation: /api/next\r\n\r",
+      "HTTP/1.1 307 Temporary Redirect\r\nLocation: /api/ne",
+  };
+  tracker_.script("GET", "/api/next", {fixtures::reply(200, "{}")});
+  tracker_.script("POST", "/api/next", {fixtures::reply(200, "{}")});
+  tracker_.script("DELETE", "/api/next", {fixtures::reply(200, "{}")});
+  for (const std::string& head : HEADS) {
+    for (const char* method : {"GET", "POST", "DELETE"}) {
+      SCOPED_TRACE(testing::Message() << method << " " << testing::PrintToString(head));
+      tracker_.script(method, "/api/act", {fixtures::head_cut_off(head)});
+      const Method as = method == std::string_view("GET")    ? Method::Get
+                        : method == std::string_view("POST") ? Method::Post
+                                                             : Method::Delete;
+      const Outcome outcome = exchange(request(as, self, "t", "{}"));
+      ASSERT_FALSE(outcome.has_value());
+      EXPECT_EQ(outcome.error().stage, Failure::Stage::NoResponse);
+      EXPECT_EQ(outcome.error().description, "error sending request for url (" + self + ")");
+      EXPECT_EQ(fixtures::request_lines(tracker_),
+                std::vector<std::string>{std::string(method) + " /api/act"});
+    }
   }
+}
+
+// A complete redirect head is followed for a GET even when the connection closes after it.
+TEST_F(ExchangeTest, GetFollowsACompleteRedirectHeadOnAClosedConnection) {
+  tracker_.script("GET", "/api/old",
+                  {fixtures::head_cut_off("HTTP/1.1 302 Found\r\nLocation: /api/new\r\n"
+                                          "Content-Length: 0\r\n\r\n")});
+  tracker_.script("GET", "/api/new", {fixtures::reply(200, "moved")});
+  const Outcome outcome = exchange(get("/api/old"));
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
+  EXPECT_EQ(outcome->body, "moved");
+  EXPECT_EQ(fixtures::request_lines(tracker_),
+            (std::vector<std::string>{"GET /api/old", "GET /api/new"}));
 }
 
 }  // namespace

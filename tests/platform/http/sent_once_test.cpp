@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/http/client.h"
 #include "tests/fixtures/fake_tracker.h"
+#include "tests/fixtures/recorded_requests.h"
 #include "tests/platform/http/exchange.h"
 
 namespace plv::http {
@@ -12,7 +17,7 @@ namespace {
 // The tracker may have acted on a POST or DELETE whose connection then died without an answer,
 // so neither may go out a second time behind the caller's back (libcurl would resend it on a
 // fresh connection when the dead connection was a reused one).
-TEST_F(ExchangeTest, PostAndDeleteGoOutOnceEvenOnADeadReusedConnection) {
+TEST_F(ExchangeTest, PostAndDeleteGoOutOnceWhenTheirConnectionDies) {
   constexpr Method METHODS[] = {Method::Post, Method::Delete};
   for (const Method method : METHODS) {
     const std::string name = method == Method::Post ? "POST" : "DELETE";
@@ -25,25 +30,57 @@ TEST_F(ExchangeTest, PostAndDeleteGoOutOnceEvenOnADeadReusedConnection) {
     EXPECT_EQ(outcome.error().stage, Failure::Stage::NoResponse);
     EXPECT_EQ(outcome.error().description,
               "error sending request for url (" + tracker_.url("/api/act") + ")");
-    const auto requests = tracker_.take_requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].method, name);
-    EXPECT_EQ(requests[1].connection, requests[0].connection);
+    EXPECT_EQ(fixtures::request_lines(tracker_),
+              (std::vector<std::string>{"GET /api/warm", name + " /api/act"}));
   }
 }
 
-// The guard against resending must leave redirects alone: a POST answered by 303 goes on as the
-// GET that the redirect asks for.
-TEST_F(ExchangeTest, PostFollowsASeeOtherRedirect) {
-  tracker_.script("POST", "/api/act",
-                  {fixtures::reply(303).with_header("Location", "/api/result")});
-  tracker_.script("GET", "/api/result", {fixtures::reply(200, "done")});
-  const Outcome outcome = exchange(request(Method::Post, tracker_.url("/api/act"), "t", "{}"));
-  ASSERT_TRUE(outcome.has_value()) << outcome.error().description;
-  EXPECT_EQ(outcome->body, "done");
-  const auto requests = tracker_.requests();
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[1].method, "GET");
+// A change goes out on a connection opened for it and used for nothing else, so that it cannot
+// meet a connection the tracker closed unannounced; reads keep reusing theirs.
+TEST_F(ExchangeTest, ChangesGoOutOnConnectionsOfTheirOwn) {
+  tracker_.answer_always(fixtures::reply(200, "{}"));
+  const Method SEQUENCE[] = {Method::Get,  Method::Post, Method::Get,    Method::Delete,
+                             Method::Post, Method::Get,  Method::Delete, Method::Get};
+  for (const Method method : SEQUENCE) {
+    ASSERT_TRUE(exchange(request(method, tracker_.url("/api/x"), "t", "{}")).has_value());
+  }
+  const auto requests = tracker_.take_requests();
+  ASSERT_EQ(requests.size(), std::size(SEQUENCE));
+  std::map<std::uint64_t, std::vector<std::string>> by_connection;
+  for (const auto& request : requests) by_connection[request.connection].push_back(request.method);
+  const std::map<std::uint64_t, std::vector<std::string>> expected = {
+      {requests[0].connection, {"GET", "GET", "GET", "GET"}},
+      {requests[1].connection, {"POST"}},
+      {requests[3].connection, {"DELETE"}},
+      {requests[4].connection, {"POST"}},
+      {requests[6].connection, {"DELETE"}},
+  };
+  EXPECT_EQ(by_connection, expected);
+  EXPECT_EQ(tracker_.connections_accepted(), 5u);
+}
+
+// Behind a tracker that closes every connection after its answer without saying so, a change
+// must neither fail on the dead connection nor go out twice: each one arrives exactly once.
+TEST_F(ExchangeTest, ChangesArriveOnceBehindATrackerThatClosesUnannounced) {
+  constexpr std::size_t CHANGES = 200;
+  tracker_.answer_always(
+      fixtures::reply(200, "{}").closing_unannounced(std::chrono::milliseconds(20)));
+  std::size_t succeeded = 0;
+  for (std::size_t i = 0; i < CHANGES; ++i) {
+    const Method method = i % 2 == 0 ? Method::Post : Method::Delete;
+    const Outcome outcome = exchange(request(method, tracker_.url("/api/act"), "t", "{}"));
+    if (outcome.has_value()) {
+      ++succeeded;
+    } else {
+      ADD_FAILURE() << i << ": " << outcome.error().description;
+    }
+  }
+  EXPECT_EQ(succeeded, CHANGES);
+  const auto requests = tracker_.take_requests();
+  ASSERT_EQ(requests.size(), CHANGES);
+  for (std::size_t i = 0; i < CHANGES; ++i) {
+    EXPECT_EQ(requests[i].method, i % 2 == 0 ? "POST" : "DELETE") << i;
+  }
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(HostileAnswers, PostAndDeleteRedirectedElsewhereFailWithTheRedirect) {
   tracker_.script("DELETE", "/api/x", {reply(308).with_header("Location", landing)});
   const std::string url = tracker_.url("/api/x");
   const std::string refused =
-      ": redirect to another origin not followed (Location: " + landing + ")";
+      ": redirect not followed (Location: " + landing + "): the change was not sent there";
 
   const auto posted = run(post_json(*client_, "/api/x", plv::json::Object{}));
   ASSERT_FALSE(posted.has_value());
