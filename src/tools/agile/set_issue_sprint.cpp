@@ -7,8 +7,8 @@
 
 namespace plovane::tools {
 
-// The names are checked by the operation; the issue id is not checked at all, the tracker's
-// command judges it. The confirmation echoes all three texts as given.
+// The operation checks the names and refuses an empty issue id; the tracker's command judges
+// the rest. The confirmation echoes all three texts as given.
 asio::awaitable<ToolText> run_set_issue_sprint(SetSprintArgs args,
                                                const tessaly::client::TrackerClient& client) {
   const std::vector<std::string> issue_ids{args.issue_id};

@@ -29,11 +29,13 @@ fetch_agile_boards(const client::TrackerClient& client);
 find_board_by_name(const client::TrackerClient& client, std::string_view board_name);
 
 // All sprints of a board, page after page until a page holds fewer than a full page. A failed
-// page, or a list that never ends, fails the whole listing.
+// page, or a list that never ends, fails the whole listing; an empty board id fails with
+// BOARD_ID_REQUIRED before any request.
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>>
 fetch_board_sprints(const client::TrackerClient& client, std::string_view board_id);
 
-// The board found by name, then all its sprints.
+// The board found by name, then all its sprints. A board that the tracker sent with an empty id
+// fails before its sprints are asked for.
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>>
 fetch_sprints_by_board_name(const client::TrackerClient& client, std::string_view board_name);
 

@@ -4,6 +4,7 @@
 #include "platform/text/white_space.h"
 #include "tessaly/src/api/agile.h"
 #include "tessaly/src/api/issue_command.h"
+#include "tessaly/src/api/path_ids.h"
 #include "tessaly/src/client/paging.h"
 
 namespace tessaly::api {
@@ -13,8 +14,10 @@ namespace {
 // Without "archived": every sprint comes back with the reader's default for it.
 constexpr std::string_view SPRINT_FIELDS = "id,name,isCurrent,start,finish";
 
-std::string sprints_path(std::string_view board_id) {
-  std::string path = "/api/agiles/" + client::encode_path_segment(board_id) + "/sprints?fields=";
+std::expected<std::string, client::ClientError> sprints_path(std::string_view board_id) {
+  auto segment = detail::id_segment(board_id, BOARD_ID_REQUIRED);
+  if (!segment) return std::unexpected(std::move(segment).error());
+  std::string path = "/api/agiles/" + *segment + "/sprints?fields=";
   path += SPRINT_FIELDS;
   return path;
 }
@@ -33,8 +36,9 @@ std::string sprint_command(std::string_view board_name, std::string_view sprint_
 
 asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>> fetch_board_sprints(
     const client::TrackerClient& client, std::string_view board_id) {
-  const std::string path = sprints_path(board_id);
-  auto sprints = co_await client::get_all_pages<model::Sprint>(client, path);
+  const auto path = sprints_path(board_id);
+  if (!path) co_return std::unexpected(path.error());
+  auto sprints = co_await client::get_all_pages<model::Sprint>(client, *path);
   if (!sprints) co_return std::unexpected(client::ClientError(std::move(sprints).error()));
   co_return std::move(*sprints);
 }
@@ -43,6 +47,9 @@ asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>>
 fetch_sprints_by_board_name(const client::TrackerClient& client, std::string_view board_name) {
   auto board = co_await find_board_by_name(client, board_name);
   if (!board) co_return std::unexpected(std::move(board).error());
+  if (board->id.empty()) {
+    co_return std::unexpected(detail::empty_tracker_id("board '" + std::string(board_name) + "'"));
+  }
   co_return co_await fetch_board_sprints(client, board->id);
 }
 
@@ -58,6 +65,7 @@ asio::awaitable<std::expected<void, client::ClientError>> add_to_sprint(
   if (issue_ids.empty()) {
     co_return std::unexpected(client::ClientError::message("at least one issue id is required"));
   }
+  // An empty id among them is refused by run_command before anything is sent.
   const std::string command = sprint_command(board_name, sprint_name);
   co_return co_await run_command(client, command, issue_ids);
 }

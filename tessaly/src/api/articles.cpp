@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "platform/text/white_space.h"
+#include "tessaly/src/api/path_ids.h"
+#include "tessaly/src/client/paging.h"
 #include "tessaly/src/client/requests.h"
 
 namespace tessaly::api {
@@ -12,6 +14,11 @@ namespace {
 
 const std::string LIST_PATH = "/api/articles?fields=" + std::string(ARTICLE_LIST_FIELDS);
 const std::string FIELDS_QUERY = "?fields=" + std::string(ARTICLE_FIELDS);
+
+// One article's path, from its id already encoded.
+std::string article_path(std::string_view encoded_id) {
+  return "/api/articles/" + std::string(encoded_id) + FIELDS_QUERY;
+}
 
 // The project filter goes in front of the caller's query in the tracker's own query language;
 // a blank query adds nothing to a project filter, but on its own it is sent as given.
@@ -28,19 +35,6 @@ std::string combined_query(std::optional<std::string_view> project_short_name,
   return combined;
 }
 
-std::string article_path(std::string_view article_id) {
-  return "/api/articles/" + client::encode_path_segment(article_id);
-}
-
-// A GET of one article or a list of them; every failure is the request's own, passed on.
-template <class T>
-asio::awaitable<std::expected<T, client::ClientError>> get_articles_as(
-    const client::TrackerClient& client, std::string path) {
-  auto record = co_await client::get_json<T>(client, path);
-  if (!record) co_return std::unexpected(client::ClientError(std::move(record).error()));
-  co_return std::move(*record);
-}
-
 }  // namespace
 
 asio::awaitable<std::expected<std::vector<model::Article>, client::ClientError>> fetch_articles(
@@ -50,12 +44,19 @@ asio::awaitable<std::expected<std::vector<model::Article>, client::ClientError>>
   const std::string filter = combined_query(project_short_name, query);
   if (!filter.empty()) path += "&query=" + client::encode_path_segment(filter);
   if (top) path += "&$top=" + std::to_string(*top);
-  return get_articles_as<std::vector<model::Article>>(client, std::move(path));
+  const std::size_t asked = top ? std::size_t{*top} : model::UNASKED;
+  auto articles = co_await client::get_list<model::Article>(client, path, asked);
+  if (!articles) co_return std::unexpected(client::ClientError(std::move(articles).error()));
+  co_return std::move(*articles);
 }
 
 asio::awaitable<std::expected<model::Article, client::ClientError>> fetch_article(
     const client::TrackerClient& client, std::string_view article_id) {
-  return get_articles_as<model::Article>(client, article_path(article_id) + FIELDS_QUERY);
+  const auto id = detail::id_segment(article_id, ARTICLE_ID_REQUIRED);
+  if (!id) co_return std::unexpected(id.error());
+  auto article = co_await client::get_json<model::Article>(client, article_path(*id));
+  if (!article) co_return std::unexpected(client::ClientError(std::move(article).error()));
+  co_return std::move(*article);
 }
 
 }  // namespace tessaly::api

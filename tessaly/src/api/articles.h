@@ -25,13 +25,15 @@ inline constexpr std::string_view ARTICLE_LIST_FIELDS =
     "project(id,shortName,name)";
 
 // Articles in one request, filtered by project ("project: {NAME}" ahead of the query) and by a
-// search query; `$top` only when `top` is given, never `$skip`.
+// search query; `$top` only when `top` is given, never `$skip`. An answer with more articles
+// than `top` fails.
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::Article>, client::ClientError>>
 fetch_articles(const client::TrackerClient& client,
                std::optional<std::string_view> project_short_name,
                std::optional<std::string_view> query, std::optional<std::uint32_t> top);
 
-// One article by readable or database id; the id is not checked, only percent-encoded.
+// One article by readable or database id, percent-encoded; an empty id fails before any
+// request with ARTICLE_ID_REQUIRED.
 [[nodiscard]] asio::awaitable<std::expected<model::Article, client::ClientError>> fetch_article(
     const client::TrackerClient& client, std::string_view article_id);
 
@@ -44,13 +46,13 @@ create_article_record(const client::TrackerClient& client, std::string_view proj
                       std::optional<std::string_view> parent_article_id);
 
 // Changes the summary and/or content (an empty text counts as given and is sent as "");
-// neither given fails before any request.
+// an empty id, then neither given, fails before any request.
 [[nodiscard]] asio::awaitable<std::expected<model::Article, client::ClientError>>
 update_article_record(const client::TrackerClient& client, std::string_view article_id,
                       std::optional<std::string_view> summary,
                       std::optional<std::string_view> content);
 
-// Deletes one article; the id is not checked, only percent-encoded.
+// Deletes one article; the id is percent-encoded, and refused before any request when empty.
 [[nodiscard]] asio::awaitable<std::expected<void, client::ClientError>> delete_article_record(
     const client::TrackerClient& client, std::string_view article_id);
 

@@ -4,6 +4,7 @@
 #include "platform/json/value.h"
 #include "platform/text/white_space.h"
 #include "tessaly/src/api/articles.h"
+#include "tessaly/src/api/path_ids.h"
 #include "tessaly/src/api/projects.h"
 #include "tessaly/src/client/requests.h"
 
@@ -72,18 +73,21 @@ asio::awaitable<std::expected<model::Article, client::ClientError>> create_artic
 asio::awaitable<std::expected<model::Article, client::ClientError>> update_article_record(
     const client::TrackerClient& client, std::string_view article_id,
     std::optional<std::string_view> summary, std::optional<std::string_view> content) {
+  const auto id = detail::id_segment(article_id, ARTICLE_ID_REQUIRED);
+  if (!id) co_return std::unexpected(id.error());
   if (!summary && !content) {
     co_return std::unexpected(
         client::ClientError::message("nothing to update: pass at least one of summary, content"));
   }
-  std::string path = "/api/articles/" + client::encode_path_segment(article_id) + FIELDS_QUERY;
-  co_return co_await post_article(client, std::move(path), update_body(summary, content));
+  co_return co_await post_article(client, "/api/articles/" + *id + FIELDS_QUERY,
+                                  update_body(summary, content));
 }
 
 asio::awaitable<std::expected<void, client::ClientError>> delete_article_record(
     const client::TrackerClient& client, std::string_view article_id) {
-  const std::string path = "/api/articles/" + client::encode_path_segment(article_id);
-  auto deleted = co_await client::delete_(client, path);
+  const auto id = detail::id_segment(article_id, ARTICLE_ID_REQUIRED);
+  if (!id) co_return std::unexpected(id.error());
+  auto deleted = co_await client::delete_(client, "/api/articles/" + *id);
   if (!deleted) co_return std::unexpected(client::ClientError(std::move(deleted).error()));
   co_return std::expected<void, client::ClientError>{};
 }

@@ -94,17 +94,19 @@ asio::awaitable<std::expected<model::Issue, client::ClientError>> create_issue_r
 asio::awaitable<std::expected<model::Issue, client::ClientError>> update_issue_record(
     const client::TrackerClient& client, std::string_view issue_id,
     std::optional<std::string_view> summary, std::optional<std::string_view> description) {
+  const auto path = detail::issue_path(issue_id, changed_issue_tail());
+  if (!path) co_return std::unexpected(path.error());
   const plv::json::Value body = update_body(summary, description);
-  const std::string path = detail::issue_path(issue_id, changed_issue_tail());
-  auto issue = co_await client::post_json_as<model::Issue>(client, path, body);
+  auto issue = co_await client::post_json_as<model::Issue>(client, *path, body);
   if (!issue) co_return std::unexpected(client::ClientError(std::move(issue).error()));
   co_return std::move(*issue);
 }
 
 asio::awaitable<std::expected<void, client::ClientError>> delete_issue_record(
     const client::TrackerClient& client, std::string_view issue_id) {
-  const std::string path = detail::issue_path(issue_id, "");
-  auto deleted = co_await client::delete_(client, path);
+  const auto path = detail::issue_path(issue_id, "");
+  if (!path) co_return std::unexpected(path.error());
+  auto deleted = co_await client::delete_(client, *path);
   if (!deleted) co_return std::unexpected(client::ClientError(std::move(deleted).error()));
   co_return std::expected<void, client::ClientError>{};
 }

@@ -31,7 +31,8 @@ inline constexpr std::string_view CHANGED_ISSUE_FIELDS =
     const client::TrackerClient& client, std::string_view issue_id,
     std::optional<std::string_view> summary, std::optional<std::string_view> description);
 
-// Deletes the issue; sent once.
+// Deletes the issue; sent once. For both, an empty id fails with ISSUE_ID_REQUIRED before any
+// request: as a path it would aim at the collection.
 [[nodiscard]] asio::awaitable<std::expected<void, client::ClientError>> delete_issue_record(
     const client::TrackerClient& client, std::string_view issue_id);
 

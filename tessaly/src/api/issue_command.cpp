@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/json/value.h"
+#include "tessaly/src/api/path_ids.h"
 #include "tessaly/src/client/requests.h"
 
 namespace tessaly::api {
@@ -30,6 +31,11 @@ plv::json::Value command_body(std::string_view command, const std::vector<std::s
 asio::awaitable<std::expected<void, client::ClientError>> run_command(
     const client::TrackerClient& client, std::string_view command,
     const std::vector<std::string>& issue_ids) {
+  // An empty id names no issue; the tracker would be left to guess what the command is for.
+  for (const std::string& id : issue_ids) {
+    if (id.empty())
+      co_return std::unexpected(client::ClientError::message(std::string(ISSUE_ID_REQUIRED)));
+  }
   const plv::json::Value body = command_body(command, issue_ids);
   auto answer = co_await client::post_json(client, COMMANDS_PATH, body);
   if (!answer) co_return std::unexpected(client::ClientError(std::move(answer).error()));

@@ -12,8 +12,8 @@
 namespace tessaly::api {
 
 // Applies one command of the tracker's command language to the issues, in the order given, with
-// a single POST. Neither the command nor the ids are checked or trimmed: the tracker judges them.
-// The 2xx body is dropped.
+// a single POST. Nothing is trimmed and the tracker judges the command and the ids, except that
+// an empty id fails with ISSUE_ID_REQUIRED before anything is sent. The 2xx body is dropped.
 [[nodiscard]] asio::awaitable<std::expected<void, client::ClientError>> run_command(
     const client::TrackerClient& client, std::string_view command,
     const std::vector<std::string>& issue_ids);

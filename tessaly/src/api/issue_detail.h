@@ -35,7 +35,8 @@ struct IssueLinks {
 };
 
 // Each operation reads a part of the issue whose id is given (percent-encoded in the path): the
-// issue with one GET, each list whole, page by page.
+// issue with one GET, each list whole, page by page. An empty id fails with ISSUE_ID_REQUIRED
+// before any request.
 [[nodiscard]] asio::awaitable<std::expected<model::Issue, client::ClientError>> fetch_issue(
     const client::TrackerClient& client, std::string_view issue_id);
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::IssueComment>, client::ClientError>>

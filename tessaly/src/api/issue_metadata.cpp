@@ -31,7 +31,7 @@ fetch_issue_attachments(const client::TrackerClient& client, std::string_view is
 
 asio::awaitable<std::expected<std::vector<model::IssueLinkType>, client::ClientError>>
 fetch_link_types(const client::TrackerClient& client) {
-  return detail::get_as<std::vector<model::IssueLinkType>>(client, std::string(LINK_TYPES_PATH));
+  return detail::get_list_as<model::IssueLinkType>(client, std::string(LINK_TYPES_PATH));
 }
 
 }  // namespace tessaly::api

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "platform/log/logger.h"
+#include "tessaly/src/api/issue_reads.h"
+#include "tessaly/src/client/paging.h"
 
 namespace tessaly::api {
 
@@ -22,7 +24,7 @@ std::string search_path(std::string_view query, std::optional<std::uint32_t> top
   return path;
 }
 
-void log_sprint_lookup_failure(std::string_view issue_id, const client::RequestError& error) {
+void log_sprint_lookup_failure(std::string_view issue_id, const client::ClientError& error) {
   const std::string text = error.to_string();
   plv::log::warn(
       LOG_TARGET, "could not fetch sprints for issue; continuing",
@@ -35,8 +37,13 @@ asio::awaitable<std::expected<std::vector<model::Issue>, client::ClientError>> q
     const client::TrackerClient& client, std::optional<std::string_view> query,
     std::optional<std::uint32_t> top, std::optional<std::uint32_t> skip) {
   const std::string path = search_path(query.value_or(std::string_view{}), top, skip);
-  auto issues = co_await client::get_json<std::vector<model::Issue>>(client, path);
+  const std::size_t asked = top ? std::size_t{*top} : model::UNASKED;
+  auto issues = co_await client::get_list<model::Issue>(client, path, asked);
   if (!issues) co_return std::unexpected(client::ClientError(std::move(issues).error()));
+  // An issue without an id cannot be looked up: its sprint path would be the collection's.
+  for (const model::Issue& issue : *issues) {
+    if (issue.id_readable.empty()) co_return std::unexpected(detail::empty_tracker_id("an issue"));
+  }
   for (model::Issue& issue : *issues) {
     auto sprints = co_await fetch_issue_sprint_refs(client, issue.id_readable);
     if (!sprints) {
@@ -48,12 +55,10 @@ asio::awaitable<std::expected<std::vector<model::Issue>, client::ClientError>> q
   co_return std::move(*issues);
 }
 
-asio::awaitable<client::Expected<std::vector<model::Sprint>>> fetch_issue_sprint_refs(
-    const client::TrackerClient& client, std::string_view issue_id) {
-  const std::string path =
-      "/api/issues/" + client::encode_path_segment(issue_id) + "/sprints?fields=id,name";
-  auto sprints = co_await client::get_json<std::vector<model::Sprint>>(client, path);
-  co_return sprints;
+asio::awaitable<std::expected<std::vector<model::Sprint>, client::ClientError>>
+fetch_issue_sprint_refs(const client::TrackerClient& client, std::string_view issue_id) {
+  return detail::get_list_as<model::Sprint>(
+      client, detail::issue_path(issue_id, "/sprints?fields=id,name"));
 }
 
 }  // namespace tessaly::api

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "tessaly/src/api/path_ids.h"
 #include "tessaly/src/client/paging.h"
 
 namespace tessaly::api {
@@ -29,6 +30,10 @@ asio::awaitable<std::expected<std::string, client::ClientError>> resolve_project
     const client::TrackerClient& client, std::string_view short_name) {
   auto project = co_await find_project_by_short_name(client, short_name);
   if (!project) co_return std::unexpected(std::move(project).error());
+  if (project->id.empty()) {
+    co_return std::unexpected(
+        detail::empty_tracker_id("project '" + std::string(short_name) + "'"));
+  }
   co_return std::move(project->id);
 }
 

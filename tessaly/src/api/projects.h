@@ -34,7 +34,9 @@ fetch_projects(const client::TrackerClient& client);
 [[nodiscard]] asio::awaitable<std::expected<model::Project, client::ClientError>>
 find_project_by_short_name(const client::TrackerClient& client, std::string_view short_name);
 
-// The same lookup, yielding only the project's id (what issue and article bodies refer to).
+// The same lookup, yielding only the project's id (what issue and article bodies and the
+// project's own paths refer to). A project that the tracker sent with an empty id fails with
+// "the tracker sent project '{}' with an empty id".
 [[nodiscard]] asio::awaitable<std::expected<std::string, client::ClientError>> resolve_project(
     const client::TrackerClient& client, std::string_view short_name);
 

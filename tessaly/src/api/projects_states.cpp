@@ -2,7 +2,7 @@
 
 #include "platform/json/value.h"
 #include "tessaly/src/api/projects.h"
-#include "tessaly/src/client/requests.h"
+#include "tessaly/src/client/paging.h"
 
 namespace tessaly::api {
 
@@ -37,11 +37,12 @@ const json::Array* state_values(const json::Array& custom_fields) {
 
 asio::awaitable<std::expected<std::vector<model::BundleValue>, client::ClientError>>
 fetch_project_states(const client::TrackerClient& client, std::string_view short_name) {
-  auto project = co_await find_project_by_short_name(client, short_name);
-  if (!project) co_return std::unexpected(std::move(project).error());
-  const std::string path = "/api/admin/projects/" + client::encode_path_segment(project->id) +
+  auto project_id = co_await resolve_project(client, short_name);
+  if (!project_id) co_return std::unexpected(std::move(project_id).error());
+  const std::string path = "/api/admin/projects/" + client::encode_path_segment(*project_id) +
                            "/customFields?fields=" + std::string(PROJECT_CUSTOM_FIELDS);
-  auto custom_fields = co_await client::get_json<json::Array>(client, path);
+  // Read page by page: a State field after the tracker's first few dozen would be missed.
+  auto custom_fields = co_await client::get_all_pages<json::Value>(client, path);
   if (!custom_fields)
     co_return std::unexpected(client::ClientError(std::move(custom_fields).error()));
 

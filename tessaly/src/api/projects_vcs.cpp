@@ -8,9 +8,9 @@ namespace tessaly::api {
 
 asio::awaitable<std::expected<std::vector<VcsProcessor>, client::ClientError>> fetch_vcs_processors(
     const client::TrackerClient& client, std::string_view short_name) {
-  auto project = co_await find_project_by_short_name(client, short_name);
-  if (!project) co_return std::unexpected(std::move(project).error());
-  const std::string path = "/api/admin/projects/" + client::encode_path_segment(project->id) +
+  auto project_id = co_await resolve_project(client, short_name);
+  if (!project_id) co_return std::unexpected(std::move(project_id).error());
+  const std::string path = "/api/admin/projects/" + client::encode_path_segment(*project_id) +
                            "?fields=" + std::string(PROJECT_PLUGIN_FIELDS);
   auto settings = co_await client::get_json<plv::json::Value>(client, path);
   if (!settings) co_return std::unexpected(client::ClientError(std::move(settings).error()));

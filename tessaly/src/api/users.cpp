@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tessaly/src/api/path_ids.h"
+#include "tessaly/src/client/paging.h"
 #include "tessaly/src/client/requests.h"
 
 namespace tessaly::api {
@@ -30,13 +32,16 @@ asio::awaitable<std::expected<std::vector<model::User>, client::ClientError>> fe
     const client::TrackerClient& client, std::optional<std::string_view> query, std::uint32_t top) {
   std::string path = "/api/users" + FIELDS_QUERY + "&$top=" + std::to_string(top);
   if (query && !query->empty()) path += "&query=" + client::encode_path_segment(*query);
-  return get_users_as<std::vector<model::User>>(client, std::move(path));
+  auto users = co_await client::get_list<model::User>(client, path, top);
+  if (!users) co_return std::unexpected(client::ClientError(std::move(users).error()));
+  co_return std::move(*users);
 }
 
 asio::awaitable<std::expected<model::User, client::ClientError>> fetch_user(
     const client::TrackerClient& client, std::string_view login) {
-  return get_users_as<model::User>(
-      client, "/api/users/" + client::encode_path_segment(login) + FIELDS_QUERY);
+  const auto segment = detail::id_segment(login, LOGIN_REQUIRED);
+  if (!segment) co_return std::unexpected(segment.error());
+  co_return co_await get_users_as<model::User>(client, "/api/users/" + *segment + FIELDS_QUERY);
 }
 
 }  // namespace tessaly::api

@@ -21,12 +21,14 @@ inline constexpr std::string_view USER_FIELDS = "id,login,fullName,email,banned"
     const client::TrackerClient& client);
 
 // Up to `top` users in one request (`$top` always sent; never `$skip`), filtered by `query`
-// when it is given and not empty. The query is sent as given, only percent-encoded.
+// when it is given and not empty. The query is sent as given, only percent-encoded. An answer
+// with more than `top` users fails: the tracker did not apply `$top`.
 [[nodiscard]] asio::awaitable<std::expected<std::vector<model::User>, client::ClientError>>
 fetch_users(const client::TrackerClient& client, std::optional<std::string_view> query,
             std::uint32_t top);
 
-// One user by login; the login is not checked, only percent-encoded.
+// One user by login, percent-encoded; an empty login fails before any request with
+// LOGIN_REQUIRED (as a path it would read the list of users).
 [[nodiscard]] asio::awaitable<std::expected<model::User, client::ClientError>> fetch_user(
     const client::TrackerClient& client, std::string_view login);
 

@@ -23,7 +23,9 @@ fetch_work_items(const client::TrackerClient& client, std::string_view issue_id)
     const client::TrackerClient& client, std::string_view issue_id, std::uint32_t minutes,
     std::string_view description);
 
-// Removes one work item of the issue with one DELETE; both ids are percent-encoded.
+// Removes one work item of the issue with one DELETE; both ids are percent-encoded. An empty
+// issue id fails with ISSUE_ID_REQUIRED, then an empty work item id with WORK_ITEM_ID_REQUIRED,
+// before any request; the issue id is checked first by the other two operations as well.
 [[nodiscard]] asio::awaitable<std::expected<void, client::ClientError>> delete_work_item_record(
     const client::TrackerClient& client, std::string_view issue_id, std::string_view work_item_id);
 

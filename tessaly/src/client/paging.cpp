@@ -25,15 +25,9 @@ std::optional<RequestError> PageGuard::check_page(std::string_view url,
   return std::nullopt;
 }
 
-std::optional<RequestError> PageGuard::before_next_page(std::string_view url, std::string body) {
+void PageGuard::before_next_page(std::string body) {
   ++pages_read_;
-  if (pages_read_ >= max_pages_) {
-    return RequestError::EndlessPaging{.url = std::string(url),
-                                       .reason = RequestError::EndlessPaging::Reason::TooManyPages,
-                                       .pages = pages_read_};
-  }
   previous_ = std::move(body);
-  return std::nullopt;
 }
 
 }  // namespace detail

@@ -20,8 +20,15 @@ namespace tessaly::model {
 
 template <class R>
 plv::json::Result<R> Codec<R>::read(plv::json::Reader& reader) {
+  EntryBudget budget;
+  return read(reader, budget);
+}
+
+template <class R>
+plv::json::Result<R> Codec<R>::read(plv::json::Reader& reader, EntryBudget& budget) {
   static_assert(detail::table_is_sound<R>(), "the field table contradicts its member types");
-  return detail::read_text_record<R>(reader);
+  detail::TextInput input{reader, budget};
+  return detail::read_text_record<R>(input);
 }
 
 template <class R>
@@ -31,7 +38,15 @@ plv::json::Result<R> Codec<R>::read(const plv::json::Value& value) {
 
 template <class R>
 plv::json::Result<std::vector<R>> Codec<R>::read_list(plv::json::Reader& reader) {
-  return detail::read_text_list<R>(reader);
+  EntryBudget budget;
+  return read_list(reader, budget);
+}
+
+template <class R>
+plv::json::Result<std::vector<R>> Codec<R>::read_list(plv::json::Reader& reader,
+                                                      EntryBudget& budget, std::size_t asked) {
+  detail::TextInput input{reader, budget};
+  return detail::read_text_list<R>(input, asked);
 }
 
 template <class R>

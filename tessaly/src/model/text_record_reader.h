@@ -14,15 +14,23 @@
 
 #include "platform/json/reader.h"
 #include "platform/json/value.h"
+#include "tessaly/src/model/entry_budget.h"
 #include "tessaly/src/model/field_table.h"
 #include "tessaly/src/model/record_io.h"
 #include "tessaly/src/model/record_messages.h"
 
 namespace tessaly::model::detail {
 
+// The text being read and the budget its list entries come out of.
+struct TextInput {
+  plv::json::Reader& reader;
+  EntryBudget& budget;
+};
+
 template <class M>
-[[nodiscard]] plv::json::Result<void> read_member(plv::json::Reader& reader, M& out, Null null) {
+[[nodiscard]] plv::json::Result<void> read_member(TextInput& input, M& out, Null null) {
   using plv::json::Kind;
+  plv::json::Reader& reader = input.reader;
   if constexpr (std::is_same_v<M, plv::json::Value>) {
     // Kept whole; its arrays and objects count toward the nesting limit.
     auto value = reader.read_value();
@@ -39,7 +47,7 @@ template <class M>
       return {};
     }
     typename M::value_type inner{};
-    auto read = read_member(reader, inner, Null::Fails);
+    auto read = read_member(input, inner, Null::Fails);
     if (!read) return read;
     out = std::move(inner);
     return {};
@@ -72,12 +80,12 @@ template <class M>
       if (!flag) return std::unexpected(std::move(flag).error());
       out = *flag;
     } else if constexpr (is_list<M>) {
-      auto list = Codec<typename M::value_type>::read_list(reader);
+      auto list = Codec<typename M::value_type>::read_list(reader, input.budget);
       if (!list) return std::unexpected(std::move(list).error());
       out = std::move(*list);
     } else {
       static_assert(Record<M>, "a field is text, i64, bool, a JSON value, a record or a list");
-      auto record = Codec<M>::read(reader);
+      auto record = Codec<M>::read(reader, input.budget);
       if (!record) return std::unexpected(std::move(record).error());
       out = std::move(*record);
     }
@@ -86,7 +94,8 @@ template <class M>
 }
 
 template <class R>
-[[nodiscard]] plv::json::Result<R> read_object_form(plv::json::Reader& reader) {
+[[nodiscard]] plv::json::Result<R> read_object_form(TextInput& input) {
+  plv::json::Reader& reader = input.reader;
   auto opened = reader.begin_object();
   if (!opened) return std::unexpected(std::move(opened).error());
   R record{};
@@ -104,7 +113,7 @@ template <class R>
     }
     if (given[*index]) return std::unexpected(error_at_close(reader, '}', duplicate_field(**key)));
     given[*index] = true;
-    auto read = read_field_at(reader, record, *index);
+    auto read = read_field_at(input, record, *index);
     if (!read) return std::unexpected(std::move(read).error());
   }
   auto closed = reader.end_object();
@@ -116,7 +125,8 @@ template <class R>
 }
 
 template <class R>
-[[nodiscard]] plv::json::Result<R> read_array_form(plv::json::Reader& reader) {
+[[nodiscard]] plv::json::Result<R> read_array_form(TextInput& input) {
+  plv::json::Reader& reader = input.reader;
   auto opened = reader.begin_array();
   if (!opened) return std::unexpected(std::move(opened).error());
   R record{};
@@ -125,7 +135,7 @@ template <class R>
     auto more = reader.next_element();
     if (!more) return std::unexpected(std::move(more).error());
     if (!*more) break;
-    auto read = read_field_at(reader, record, count);
+    auto read = read_field_at(input, record, count);
     if (!read) return std::unexpected(std::move(read).error());
     ++count;
   }
@@ -140,16 +150,27 @@ template <class R>
 }
 
 template <class R>
-[[nodiscard]] plv::json::Result<R> read_text_record(plv::json::Reader& reader) {
-  auto kind = reader.peek();
+[[nodiscard]] plv::json::Result<R> read_text_record(TextInput& input) {
+  auto kind = input.reader.peek();
   if (!kind) return std::unexpected(std::move(kind).error());
-  if (*kind == plv::json::Kind::Object) return read_object_form<R>(reader);
-  if (*kind == plv::json::Kind::Array) return read_array_form<R>(reader);
-  return std::unexpected(invalid_type_here(reader, RecordTable<R>::NAME));
+  if (*kind == plv::json::Kind::Object) return read_object_form<R>(input);
+  if (*kind == plv::json::Kind::Array) return read_array_form<R>(input);
+  return std::unexpected(invalid_type_here(input.reader, RecordTable<R>::NAME));
+}
+
+// The checks before each element of a list: the top level's count against what was asked,
+// then the read's budget, so that reading stops at the first entry past either bound.
+[[nodiscard]] inline plv::json::Result<void> admit_entry(TextInput& input, std::size_t& count,
+                                                         std::size_t asked) {
+  if (count == asked) return std::unexpected(more_than_asked(input.reader, asked));
+  ++count;
+  return input.budget.take(input.reader);
 }
 
 template <class R>
-[[nodiscard]] plv::json::Result<std::vector<R>> read_text_list(plv::json::Reader& reader) {
+[[nodiscard]] plv::json::Result<std::vector<R>> read_text_list(TextInput& input,
+                                                               std::size_t asked) {
+  plv::json::Reader& reader = input.reader;
   auto kind = reader.peek();
   if (!kind) return std::unexpected(std::move(kind).error());
   if (*kind != plv::json::Kind::Array) {
@@ -158,11 +179,14 @@ template <class R>
   auto opened = reader.begin_array();
   if (!opened) return std::unexpected(std::move(opened).error());
   std::vector<R> records{};
+  std::size_t count = 0;
   for (;;) {
     auto more = reader.next_element();
     if (!more) return std::unexpected(std::move(more).error());
     if (!*more) break;
-    auto record = read_text_record<R>(reader);
+    auto admitted = admit_entry(input, count, asked);
+    if (!admitted) return std::unexpected(std::move(admitted).error());
+    auto record = read_text_record<R>(input);
     if (!record) return std::unexpected(std::move(record).error());
     records.push_back(std::move(*record));
   }
@@ -173,18 +197,18 @@ template <class R>
 
 // An optional record: the JSON null gives absent, anything else must be the record.
 template <class R>
-[[nodiscard]] plv::json::Result<std::optional<R>> read_optional(plv::json::Reader& reader) {
+[[nodiscard]] plv::json::Result<std::optional<R>> read_optional(TextInput& input) {
   std::optional<R> record{};
-  auto read = read_member(reader, record, Null::Default);
+  auto read = read_member(input, record, Null::Default);
   if (!read) return std::unexpected(std::move(read).error());
   return record;
 }
 
 // A list that the JSON null leaves empty.
 template <class R>
-[[nodiscard]] plv::json::Result<std::vector<R>> read_list_or_null(plv::json::Reader& reader) {
+[[nodiscard]] plv::json::Result<std::vector<R>> read_list_or_null(TextInput& input) {
   std::vector<R> records{};
-  auto read = read_member(reader, records, Null::Default);
+  auto read = read_member(input, records, Null::Default);
   if (!read) return std::unexpected(std::move(read).error());
   return records;
 }

@@ -220,7 +220,7 @@ TEST_F(BoardOperations, AddToSprintChecksInOrderBeforeAnyRequest) {
 
 TEST_F(BoardOperations, AddToSprintSendsOneCommandWithTheNamesAsGiven) {
   tracker_.script("POST", "/api/commands", {reply(200, R"({"query": "whatever"})")});
-  const std::vector<std::string> issues{"A-1", "", "B-2"};
+  const std::vector<std::string> issues{"A-1", " ", "B-2"};
   const NothingResult added = run(add_to_sprint(*client_, "Team ", " S\"1", issues));
   ASSERT_TRUE(added) << added.error().to_string();
   const auto requests = tracker_.take_requests();
@@ -228,7 +228,7 @@ TEST_F(BoardOperations, AddToSprintSendsOneCommandWithTheNamesAsGiven) {
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].target, "/api/commands");
   EXPECT_EQ(requests[0].body,
-            R"({"query":"Board {Team } { S\"1}","issues":[{"idReadable":"A-1"},{"idReadable":""},)"
+            R"({"query":"Board {Team } { S\"1}","issues":[{"idReadable":"A-1"},{"idReadable":" "},)"
             R"({"idReadable":"B-2"}]})");
 }
 

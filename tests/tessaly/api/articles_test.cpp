@@ -128,7 +128,7 @@ TEST_F(ArticleOperations, SingleArticleRequestsEncodeTheIdOnly) {
     std::string_view id;
     std::string_view segment;
   };
-  constexpr IdCase cases[] = {{"PROJ-A-1", "PROJ-A-1"}, {"a/b", "a%2Fb"}, {"", ""}};
+  constexpr IdCase cases[] = {{"PROJ-A-1", "PROJ-A-1"}, {"a/b", "a%2Fb"}, {" ", "%20"}};
   tracker_.answer_always(reply(200, std::string(STORED_ARTICLE)));
   for (const IdCase& c : cases) {
     SCOPED_TRACE(c.id);

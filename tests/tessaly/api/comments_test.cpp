@@ -28,8 +28,8 @@ TEST_F(CommentOperations, PostTheTextAsGivenToTheEncodedIssue) {
        R"({"text":"Looks good"})"},
       {"a b/c", "  padded  ", "/api/issues/a%20b%2Fc/comments?fields=id,text",
        R"({"text":"  padded  "})"},
-      // Neither argument is checked: the tracker decides about an empty id or text.
-      {"", "", "/api/issues//comments?fields=id,text", R"({"text":""})"},
+      // The text is not checked: the tracker decides about an empty one.
+      {"PROJ-2", "", "/api/issues/PROJ-2/comments?fields=id,text", R"({"text":""})"},
       {"X-9", "line\n\"quoted\" \xC3\xA9", "/api/issues/X-9/comments?fields=id,text",
        R"({"text":"line\n\"quoted\" )"
        "\xC3\xA9"

@@ -28,11 +28,11 @@ TEST_F(RunCommand, SendsTheCommandAndTheIdsInOrder) {
        "State Fixed",
        {"A-1"},
        R"({"query":"State Fixed","issues":[{"idReadable":"A-1"}]})"},
-      {"several ids, unchecked and untrimmed",
+      {"several ids, untrimmed",
        " tag \"x\" ",
-       {"B-2", " A-1", ""},
+       {"B-2", " A-1", " "},
        R"({"query":" tag \"x\" ","issues":[{"idReadable":"B-2"},{"idReadable":" A-1"},)"
-       R"({"idReadable":""}]})"},
+       R"({"idReadable":" "}]})"},
       {"empty command, no ids", "", {}, R"({"query":"","issues":[]})"},
   };
   // The answer's body is dropped unread.

@@ -20,7 +20,8 @@ constexpr std::string_view ATTACHMENTS =
     "/api/issues/A%201%2F2/attachments?fields=id,name,url,size,mimeType,created,"
     "author(login,fullName)&$top=100&$skip=0";
 constexpr std::string_view LINK_TYPES =
-    "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed";
+    "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed"
+    "&$top=100&$skip=0";
 
 class IssueMetadata : public client::TrackerTest {
  protected:

@@ -22,7 +22,7 @@ constexpr std::string_view SEARCH =
     "name)),assignee(fullName,login)&query=";
 
 std::string sprints_of(std::string_view encoded_id) {
-  return "/api/issues/" + std::string(encoded_id) + "/sprints?fields=id,name";
+  return "/api/issues/" + std::string(encoded_id) + "/sprints?fields=id,name&$top=100&$skip=0";
 }
 
 class IssueSearch : public client::TrackerTest {

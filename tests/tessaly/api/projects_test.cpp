@@ -22,7 +22,7 @@ constexpr std::string_view LIST =
     "leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 constexpr std::string_view STATES_OF_0_1 =
     "/api/admin/projects/0-1/customFields?fields=field(name),bundle(values(name,description,"
-    "isResolved))";
+    "isResolved))&$top=100&$skip=0";
 constexpr std::string_view PLUGINS_OF_0_1 =
     "/api/admin/projects/0-1?fields=plugins(vcsIntegrationSettings(processors($type,enabled,path,"
     "server(url))))";
@@ -184,7 +184,7 @@ TEST_F(ProjectOperations, FollowUpsAskForTheEncodedProjectId) {
             (std::vector<std::string>{
                 std::string(LIST),
                 "/api/admin/projects/a%20b%2Fc/customFields?fields=field(name),"
-                "bundle(values(name,description,isResolved))",
+                "bundle(values(name,description,isResolved))&$top=100&$skip=0",
                 std::string(LIST),
                 "/api/admin/projects/a%20b%2Fc?fields=plugins(vcsIntegrationSettings(processors("
                 "$type,enabled,path,server(url))))",

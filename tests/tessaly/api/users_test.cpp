@@ -79,8 +79,6 @@ TEST_F(UserOperations, SendTheirExactTargets) {
        "/api/users/a%20b?fields=id,login,fullName,email,banned"},
       {"user me", [](const TrackerClient& c) { (void)run_alone(fetch_user(c, "me")); },
        "/api/users/me?fields=id,login,fullName,email,banned"},
-      {"user with empty login", [](const TrackerClient& c) { (void)run_alone(fetch_user(c, "")); },
-       "/api/users/?fields=id,login,fullName,email,banned"},
   };
   tracker_.answer_always(reply(200, "[]"));
   for (const TargetCase& c : cases) {

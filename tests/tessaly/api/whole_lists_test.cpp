@@ -16,6 +16,7 @@
 #include "tessaly/src/api/issue_activities.h"
 #include "tessaly/src/api/issue_detail.h"
 #include "tessaly/src/api/issue_metadata.h"
+#include "tessaly/src/api/issue_search.h"
 #include "tessaly/src/api/projects.h"
 #include "tessaly/src/api/work_items.h"
 #include "tests/fixtures/fake_tracker.h"
@@ -76,6 +77,11 @@ const ListCase LISTS[] = {
     {"attachments",
      "/api/issues/A-1/attachments?fields=id,name,url,size,mimeType,created,author(login,fullName)",
      [](const TrackerClient& c) { return count(fetch_issue_attachments(c, "A-1")); }},
+    {"sprints of an issue found by a search", "/api/issues/A-1/sprints?fields=id,name",
+     [](const TrackerClient& c) { return count(fetch_issue_sprint_refs(c, "A-1")); }},
+    {"link types",
+     "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed",
+     [](const TrackerClient& c) { return count(fetch_link_types(c)); }},
     {"work items",
      "/api/issues/A-1/timeTracking/workItems?fields=id,date,duration(minutes,presentation),"
      "author(login,fullName),text",
@@ -130,6 +136,29 @@ TEST_F(WholeLists, EveryListStopsWhenTheTrackerRepeatsAPage) {
                                             ": the tracker answered the same page again");
     EXPECT_EQ(targets().size(), 2u);
   }
+}
+
+TEST_F(WholeLists, AStateFieldPastTheTrackersDefaultPageIsFound) {
+  fixtures::script_list(tracker_, LISTS[0].target, entries(3));
+  // The project's custom fields: the State field is the 120th, past the tracker's default page.
+  std::vector<std::string> custom_fields;
+  for (std::size_t i = 0; i < 150; ++i) {
+    const std::string name = i == 119 ? "State" : "Field " + std::to_string(i);
+    custom_fields.push_back(R"({"field": {"name": ")" + name +
+                            R"("}, "bundle": {"values": [{"name": "Open"}, {"name": "Done"}]}})");
+  }
+  const std::string fields_path =
+      "/api/admin/projects/e1/customFields?fields=field(name),"
+      "bundle(values(name,description,isResolved))";
+  fixtures::script_list(tracker_, fields_path, custom_fields);
+  const auto states = run(fetch_project_states(*client_, "P1"));
+  ASSERT_TRUE(states) << states.error().to_string();
+  ASSERT_EQ(states->size(), 2u);
+  EXPECT_EQ((*states)[0].name, "Open");
+  EXPECT_EQ((*states)[1].name, "Done");
+  std::vector<std::string> expected{page_target(LISTS[0].target, 0)};
+  for (const std::string& page : fixtures::page_targets(fields_path, 150)) expected.push_back(page);
+  EXPECT_EQ(targets(), expected);
 }
 
 TEST_F(WholeLists, LookupsByNameSeeTheWholeList) {

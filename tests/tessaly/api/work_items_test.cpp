@@ -63,8 +63,6 @@ TEST_F(WorkItemOperations, PostTheMinutesAsAPresentationText) {
        R"({"duration":{"presentation":"1m"},"text":"   "})"},
       {"a b/c", 4294967295u, "all \"night\"", "/api/issues/a%20b%2Fc/timeTracking/workItems",
        R"({"duration":{"presentation":"4294967295m"},"text":"all \"night\""})"},
-      {"", 60, "x", "/api/issues//timeTracking/workItems",
-       R"({"duration":{"presentation":"60m"},"text":"x"})"},
   };
   tracker_.answer_always(reply(200, "not json"));
   for (const PostCase& c : CASES) {
@@ -140,7 +138,6 @@ TEST_F(WorkItemOperations, DeleteEncodesBothIds) {
   constexpr DeleteCase CASES[] = {
       {"X", "1-2", "/api/issues/X/timeTracking/workItems/1-2"},
       {"a/b", "c d", "/api/issues/a%2Fb/timeTracking/workItems/c%20d"},
-      {"PROJ-1", "", "/api/issues/PROJ-1/timeTracking/workItems/"},
   };
   tracker_.answer_always(reply(200, "not json either"));
   for (const DeleteCase& c : CASES) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/json/value.h"
+#include "tessaly/src/model/entry_budget.h"
 #include "tests/fixtures/fake_tracker.h"
 #include "tests/fixtures/paged_list.h"
 #include "tests/tessaly/client/tracker_test.h"
@@ -120,27 +121,47 @@ TEST_F(Paging, APageThatRepeatsThePreviousOneStopsTheRead) {
   EXPECT_EQ(targets().size(), 3u);
 }
 
-TEST_F(Paging, AListStillFullAtThePageCapStopsTheRead) {
-  EXPECT_EQ(MAX_PAGES, 10'000u);
-  EXPECT_EQ(PagedRead{}.max_pages, MAX_PAGES);
-  // Every page new and full: only the cap ends the read.
+TEST_F(Paging, AListPastItsEntryCeilingStopsTheReadAtTheFirstEntryPastIt) {
+  EXPECT_EQ(PagedRead{}.max_entries, model::MAX_LIST_ENTRIES);
+  // Every page new and full: only the ceiling, counted over all pages, ends the read.
   for (std::size_t page = 0; page < 4; ++page) {
     tracker_.script("GET", page_target(LIST, page * PAGE_SIZE),
                     {reply(200, page_of(100, page * PAGE_SIZE))});
   }
-  const auto capped = read_all(PagedRead{.max_pages = 3});
+  const auto capped = read_all(PagedRead{.max_entries = 250});
   ASSERT_FALSE(capped);
-  EXPECT_EQ(capped.error().to_string(), "paging stopped at " +
+  // "[" and 50 entries of 14 bytes with their commas come before the 251st entry.
+  EXPECT_EQ(capped.error().to_string(), "decode response from " +
                                             tracker_.url(page_target(LIST, 200)) +
-                                            ": the list did not end within 3 pages");
+                                            ": more than 250 list entries at line 1 column 751");
   EXPECT_EQ(targets().size(), 3u);
 
-  // A list that ends on the last page allowed is whole.
-  tracker_.script("GET", page_target(LIST, 200), {reply(200, page_of(99, 200))});
-  const auto whole = read_all(PagedRead{.max_pages = 3});
+  // A list that ends at the ceiling is whole.
+  tracker_.script("GET", page_target(LIST, 200), {reply(200, page_of(50, 200))});
+  const auto whole = read_all(PagedRead{.max_entries = 250});
   ASSERT_TRUE(whole) << whole.error().to_string();
-  EXPECT_EQ(whole->size(), 299u);
+  EXPECT_EQ(whole->size(), 250u);
   EXPECT_EQ(targets().size(), 3u);
+}
+
+TEST_F(Paging, APageLongerThanItsTopStopsTheReadAtTheFirstEntryPastIt) {
+  // A tracker that ignores $top answers every page with its whole list: taken as it is, a long
+  // list would be read again for every offset.
+  tracker_.answer_always(reply(200, page_of(20'000, 0)));
+  const auto ignored = read_all();
+  ASSERT_FALSE(ignored);
+  // "[" and 100 entries: e0 to e9 of 12 bytes, e10 to e99 of 13, with their commas.
+  EXPECT_EQ(ignored.error().to_string(), "decode response from " +
+                                             tracker_.url(page_target(LIST, 0)) +
+                                             ": more than the 100 entries asked for at line 1 "
+                                             "column 1391");
+  EXPECT_EQ(targets().size(), 1u);
+
+  // A page of exactly 100 is full, not too long.
+  fixtures::script_list(tracker_, LIST, entries(100));
+  const auto full = read_all();
+  ASSERT_TRUE(full) << full.error().to_string();
+  EXPECT_EQ(full->size(), 100u);
 }
 
 }  // namespace

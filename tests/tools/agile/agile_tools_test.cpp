@@ -188,12 +188,12 @@ TEST_F(AgileTools, SetIssueSprintSendsOneCommandAndEchoesTheArgumentsAsGiven) {
        "  \"board\": \"Team\",\n"
        "  \"sprint\": \"Sprint 2\"\n"
        "}"},
-      {"untrimmed names, empty issue id",
-       {.issue_id = "", .board_name = "Team ", .sprint_name = " S1"},
-       R"({"query":"Board {Team } { S1}","issues":[{"idReadable":""}]})",
+      {"untrimmed names, blank issue id",
+       {.issue_id = " ", .board_name = "Team ", .sprint_name = " S1"},
+       R"({"query":"Board {Team } { S1}","issues":[{"idReadable":" "}]})",
        "{\n"
        "  \"ok\": true,\n"
-       "  \"issue_id\": \"\",\n"
+       "  \"issue_id\": \" \",\n"
        "  \"board\": \"Team \",\n"
        "  \"sprint\": \" S1\"\n"
        "}"},

@@ -39,7 +39,7 @@ constexpr std::string_view ACTIVITIES =
     "removed(name,id,localizedName,shortName,text)&$top=100&$skip=";
 
 std::string sprints_of(std::string_view id) {
-  return "/api/issues/" + std::string(id) + "/sprints?fields=id,name";
+  return "/api/issues/" + std::string(id) + "/sprints?fields=id,name&$top=100&$skip=0";
 }
 
 class IssueReadTools : public tessaly::client::TrackerTest {
@@ -64,7 +64,7 @@ TEST_F(IssueReadTools, SearchWithoutArgumentsAsksForEverythingOnce) {
 }
 
 TEST_F(IssueReadTools, SearchShowsSprintsOnlyWhereThereAreSome) {
-  const std::string search = std::string(SEARCH) + "%23Unresolved&$top=2&$skip=4";
+  const std::string search = std::string(SEARCH) + "%23Unresolved&$top=3&$skip=4";
   tracker_.script("GET", search,
                   {reply(200, R"([{"idReadable": "A-1", "summary": "One",)"
                               R"( "assignee": {"login": "ann", "fullName": "Ann"},)"
@@ -75,7 +75,7 @@ TEST_F(IssueReadTools, SearchShowsSprintsOnlyWhereThereAreSome) {
   tracker_.script("GET", sprints_of("A-1"), {reply(200, R"([{"id": "s1", "name": "Sprint 1"}])")});
   tracker_.script("GET", sprints_of("A-2"), {reply(200, "[]")});
   tracker_.script("GET", sprints_of("A-3"), {reply(500, "down")});
-  const ToolText text = run(run_search_issues({"#Unresolved", 2, 4}, *client_));
+  const ToolText text = run(run_search_issues({"#Unresolved", 3, 4}, *client_));
   ASSERT_TRUE(text) << text.error().message;
   EXPECT_EQ(*text,
             "[\n"
@@ -452,7 +452,9 @@ TEST_F(IssueReadTools, AttachmentsAreWrittenInFull) {
 
 TEST_F(IssueReadTools, LinkTypesLeaveOutAbsentTexts) {
   tracker_.script(
-      "GET", "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed",
+      "GET",
+      "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed"
+      "&$top=100&$skip=0",
       {reply(200, R"([{"name": "Depend", "sourceToTarget": "is required for",)"
                   R"( "targetToSource": "depends on", "directed": true},)"
                   R"( {"name": "Relates", "localizedName": null}])")});

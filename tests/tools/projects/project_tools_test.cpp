@@ -22,7 +22,7 @@ constexpr std::string_view LIST =
     "leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 constexpr std::string_view STATES_OF_0_1 =
     "/api/admin/projects/0-1/customFields?fields=field(name),bundle(values(name,description,"
-    "isResolved))";
+    "isResolved))&$top=100&$skip=0";
 constexpr std::string_view PLUGINS_OF_0_1 =
     "/api/admin/projects/0-1?fields=plugins(vcsIntegrationSettings(processors($type,enabled,path,"
     "server(url))))";
