@@ -35,6 +35,9 @@ constexpr std::size_t ISSUE_ID_BYTES = 1500;
 // A wait for the next line or for the tracker: hundreds of calls may be waiting out their
 // retries at once, which in a sanitizer build takes a while.
 constexpr std::chrono::milliseconds NEXT_EVENT{60000};
+// With nothing read, the end takes the output's bounded wait for a peer that takes nothing (after
+// the drain, at the end of input) and the log's last bounded write: seconds, far less than this.
+constexpr std::chrono::milliseconds UNREAD_END{60000};
 // Bounds every loop that reads lines: far more than the calls and their log lines come to.
 constexpr int MAX_LINES = 1'000'000;
 
@@ -256,7 +259,7 @@ TEST_P(StalledStandardError, CallsAreAnsweredAndTheProcessStillEnds) {
     case Ending::Sigint: server->send_signal(SIGINT); break;
     case Ending::EndOfInput: server->close_input(); break;
   }
-  EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
+  EXPECT_EQ(server->wait(UNREAD_END), exited_with(0));
   if (own_pipe) {
     // What standard error got before the end is whole lines.
     const std::string rest = server->err().read_to_end(PROMPTLY);
