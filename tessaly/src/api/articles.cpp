@@ -44,7 +44,7 @@ asio::awaitable<std::expected<std::vector<model::Article>, client::ClientError>>
   const std::string filter = combined_query(project_short_name, query);
   if (!filter.empty()) path += "&query=" + client::encode_path_segment(filter);
   if (top) path += "&$top=" + std::to_string(*top);
-  const std::size_t asked = top ? std::size_t{*top} : model::UNASKED;
+  const std::size_t asked = top ? client::asked_with_top(*top) : model::UNASKED;
   auto articles = co_await client::get_list<model::Article>(client, path, asked);
   if (!articles) co_return std::unexpected(client::ClientError(std::move(articles).error()));
   co_return std::move(*articles);

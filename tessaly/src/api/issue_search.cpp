@@ -37,7 +37,7 @@ asio::awaitable<std::expected<std::vector<model::Issue>, client::ClientError>> q
     const client::TrackerClient& client, std::optional<std::string_view> query,
     std::optional<std::uint32_t> top, std::optional<std::uint32_t> skip) {
   const std::string path = search_path(query.value_or(std::string_view{}), top, skip);
-  const std::size_t asked = top ? std::size_t{*top} : model::UNASKED;
+  const std::size_t asked = top ? client::asked_with_top(*top) : model::UNASKED;
   auto issues = co_await client::get_list<model::Issue>(client, path, asked);
   if (!issues) co_return std::unexpected(client::ClientError(std::move(issues).error()));
   // An issue without an id cannot be looked up: its sprint path would be the collection's.

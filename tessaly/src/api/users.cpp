@@ -32,7 +32,7 @@ asio::awaitable<std::expected<std::vector<model::User>, client::ClientError>> fe
     const client::TrackerClient& client, std::optional<std::string_view> query, std::uint32_t top) {
   std::string path = "/api/users" + FIELDS_QUERY + "&$top=" + std::to_string(top);
   if (query && !query->empty()) path += "&query=" + client::encode_path_segment(*query);
-  auto users = co_await client::get_list<model::User>(client, path, top);
+  auto users = co_await client::get_list<model::User>(client, path, client::asked_with_top(top));
   if (!users) co_return std::unexpected(client::ClientError(std::move(users).error()));
   co_return std::move(*users);
 }

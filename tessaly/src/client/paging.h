@@ -61,6 +61,13 @@ class PageGuard {
 
 }  // namespace detail
 
+// The bound on a list's top level for a request that sent "$top={top}". A $top of 0 bounds
+// nothing: what a tracker answers to it says nothing about whether it pages (only the entry
+// ceiling holds then).
+[[nodiscard]] constexpr std::size_t asked_with_top(std::uint64_t top) {
+  return top == 0 ? model::UNASKED : static_cast<std::size_t>(top);
+}
+
 // A 2xx list body read as entries: at most `asked` at its top level (the $top of its request;
 // model::UNASKED when none was sent), its entries taken from `budget`. A body that does not
 // read, or that passes a bound, is a Decode error whose message says which, with the position

@@ -117,12 +117,11 @@ TEST_F(ListBounds, EveryRequestWithTopRefusesALongerAnswer) {
                                                      position(23));
 
   const std::string articles = std::string(ARTICLES) + "&$top=0";
-  tracker_.script("GET", articles, {reply(200, "[{}]")});
-  const auto too_many_articles = run(fetch_articles(*client_, std::nullopt, std::nullopt, 0));
-  ASSERT_FALSE(too_many_articles);
-  EXPECT_EQ(too_many_articles.error().to_string(),
-            "decode response from " + tracker_.url(articles) +
-                ": more than the 0 entries asked for" + position(1));
+  // $top=0 bounds nothing: whatever the tracker answers to it is the list.
+  tracker_.script("GET", articles, {reply(200, "[{},{}]")});
+  const auto articles_for_top_0 = run(fetch_articles(*client_, std::nullopt, std::nullopt, 0));
+  ASSERT_TRUE(articles_for_top_0) << articles_for_top_0.error().to_string();
+  EXPECT_EQ(articles_for_top_0->size(), 2U);
   (void)targets();
 
   // As many as asked for is a whole answer, also at the size of a large tracker's user list.
