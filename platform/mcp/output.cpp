@@ -21,16 +21,28 @@ constexpr std::size_t MAX_GATHERED_LINES = 64;
 }  // namespace
 
 struct Output::State : std::enable_shared_from_this<State> {
-  State(const asio::any_io_executor& executor, int fd) : stream(executor), linger_timer(executor) {
+  State(const asio::any_io_executor& executor, int fd, memory::Budget& budget)
+      : stream(executor), linger_timer(executor), budget(budget) {
     // A descriptor that cannot be taken on fails the first write, as writing it would have.
     stream.assign(fd, unusable);
   }
   ~State() {
     if (stream.is_open()) (void)stream.release();
+    budget.give_back(unwritten);
+  }
+
+  // The unwritten bytes go up and down with the budget's charge.
+  void add_unwritten(std::size_t bytes) {
+    unwritten += bytes;
+    budget.take(bytes);
+  }
+  void remove_unwritten(std::size_t bytes) {
+    unwritten -= bytes;
+    budget.give_back(bytes);
   }
 
   void queue(std::string line) {
-    unwritten += line.size();
+    add_unwritten(line.size());
     lines.push_back(std::move(line));
     write_more();
   }
@@ -56,8 +68,10 @@ struct Output::State : std::enable_shared_from_this<State> {
 
   void written(asio::error_code error) {
     writing = false;
-    for (const auto& line : in_flight) unwritten -= line.size();
+    std::size_t done = 0;
+    for (const auto& line : in_flight) done += line.size();
     in_flight.clear();
+    remove_unwritten(done);
     // Aborted only when the linger time ran out, which dropped the rest already.
     if (error && error != asio::error::operation_aborted) failed();
     if (progress) progress();
@@ -76,8 +90,10 @@ struct Output::State : std::enable_shared_from_this<State> {
   }
 
   void drop_queued() {
-    for (const auto& line : lines) unwritten -= line.size();
+    std::size_t dropped = 0;
+    for (const auto& line : lines) dropped += line.size();
     lines.clear();
+    remove_unwritten(dropped);
     if (progress) progress();
   }
 
@@ -87,14 +103,15 @@ struct Output::State : std::enable_shared_from_this<State> {
   std::deque<std::string> lines;
   std::vector<std::string> in_flight;  // the lines of the write in progress
   std::size_t unwritten = 0;
+  memory::Budget& budget;
   std::function<void()> progress;
   bool accepting = true;
   bool writing = false;
 };
 
 Output::Output(const asio::any_io_executor& executor, int fd,
-               std::chrono::steady_clock::duration linger)
-    : state_(std::make_shared<State>(executor, fd)), linger_(linger) {}
+               std::chrono::steady_clock::duration linger, memory::Budget& budget)
+    : state_(std::make_shared<State>(executor, fd, budget)), linger_(linger) {}
 
 Output::~Output() {
   state_->progress = nullptr;

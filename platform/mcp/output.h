@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/memory/budget.h"
+
 namespace plv::mcp {
 
 // The protocol's output: whole lines on a file descriptor it does not own, written on the event
@@ -14,11 +16,15 @@ namespace plv::mcp {
 // descriptor, so a peer that stops reading leaves a write pending and never holds up the loop.
 // Nothing else may write to that descriptor.
 //
+// The bytes not yet written are charged to a memory budget until they are written or dropped:
+// answers a peer does not read count against what the process may hold.
+//
 // Every member must be called on the executor it was made with.
 class Output {
  public:
   // `linger`: how long lines still queued when the output is dropped are given.
-  Output(const asio::any_io_executor& executor, int fd, std::chrono::steady_clock::duration linger);
+  Output(const asio::any_io_executor& executor, int fd, std::chrono::steady_clock::duration linger,
+         memory::Budget& budget = memory::Budget::process());
   // Queued lines are still written for at most the linger time, then dropped; a write that the
   // peer does not take is then given up.
   ~Output();
