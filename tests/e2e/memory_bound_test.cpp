@@ -157,10 +157,12 @@ std::unique_ptr<ChildProcess> start_against(const fixtures::FakeTracker& tracker
 TEST(MemoryBound, AnAnswerTextPastItsLimitFailsTheCall) {
   // Few users, each with a name of quotes: the body stays below the limit on bodies, while the
   // answer, which escapes each quote twice, passes the limit on answers.
-  constexpr int USERS = 24;
-  const std::string name(std::size_t{1} << 20, '"');
+  constexpr int USERS = 17;
+  constexpr std::size_t QUOTES = std::size_t{1} << 20;
+  // A quote is two bytes in the body (\"), four in the answer.
   std::string escaped_name;
-  for (const char c : name) escaped_name += std::string("\\") + c;
+  escaped_name.reserve(2 * QUOTES);
+  for (std::size_t i = 0; i < QUOTES; ++i) escaped_name += "\\\"";
   std::string body = "[";
   for (int i = 0; i < USERS; ++i) {
     if (i > 0) body += ',';
@@ -175,7 +177,7 @@ TEST(MemoryBound, AnAnswerTextPastItsLimitFailsTheCall) {
   ASSERT_TRUE(server->send_line(tool_call_request(7, "list_users", "{}")));
   const auto line = server->out().read_line(NEXT_REPLY);
   ASSERT_TRUE(line.has_value());
-  // Compared whole, shown in part: the answer it stands for would be hundreds of megabytes.
+  // Compared whole, shown in part: the answer it stands for would be tens of megabytes.
   EXPECT_TRUE(*line == R"({"jsonrpc":"2.0","id":7,"error":{"code":-32603,)"
                        R"("message":"result text exceeds the limit of 64 MiB"}})")
       << line->substr(0, 300);
