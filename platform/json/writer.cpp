@@ -117,7 +117,19 @@ void Writer::line_break() {
   out_ += LINE_END[inside_string_];
   out_.append(2 * open_.size(), ' ');
 }
+void Writer::check_size() {
+  if (out_.size() <= limit_) return;
+  out_.clear();
+  if (!overflowed_) {
+    overflowed_ = true;
+    out_.shrink_to_fit();
+    // Whatever comes after is dropped as it comes.
+    limit_ = 0;
+  }
+}
+
 void Writer::before_value() {
+  check_size();
   if (after_key_) {
     after_key_ = false;
     return;
@@ -139,6 +151,7 @@ void Writer::begin_object() {
 }
 
 void Writer::key(std::string_view name) {
+  check_size();
   if (open_.empty() || after_key_ ||
       (open_.back() != OBJECT && open_.back() != OBJECT_WITH_MEMBERS)) {
     plv::fatal("json writer: a key belongs directly inside an object");

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -42,11 +44,19 @@ class Writer {
   // A string whose content is already in its escaped form.
   void escaped_string(const EscapedText& text);
 
+  // For a text that must not grow without bound: once `out` holds more than `bytes`, the writer
+  // empties it and keeps nothing of what it writes after, and overflowed() holds; the caller
+  // fails instead of using the text. Looked at before every key and value, so `out` passes the
+  // limit by at most one value.
+  void limit_size(std::size_t bytes) { limit_ = bytes; }
+  [[nodiscard]] bool overflowed() const { return overflowed_ || out_.size() > limit_; }
+
  private:
   void before_value();
   void line_break();  // a line end and the indent of the current depth, in the pretty style
 
   void quoted(std::string_view s);
+  void check_size();
 
   std::string& out_;
   Style style_;
@@ -54,6 +64,8 @@ class Writer {
   // Per open container: whether it has had a member or element yet.
   std::string open_;  // 'o' or 'a' per level, upper case once non-empty
   bool after_key_ = false;
+  std::size_t limit_ = std::numeric_limits<std::size_t>::max();
+  bool overflowed_ = false;
 };
 
 // The whole value as pretty or compact text.

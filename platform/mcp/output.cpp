@@ -22,16 +22,28 @@ constexpr std::size_t MAX_GATHERED_LINES = 64;
 // write: each partial write is seen (a peer that reads slowly is still making progress), and a
 // stop can cut the write short at the end of the line it has reached.
 struct Output::State : std::enable_shared_from_this<State> {
-  State(const asio::any_io_executor& executor, int fd) : stream(executor) {
+  State(const asio::any_io_executor& executor, int fd, memory::Budget& budget)
+      : stream(executor), budget(budget) {
     // A descriptor that cannot be taken on fails the first write, as writing it would have.
     stream.assign(fd, unusable);
   }
   ~State() {
     if (stream.is_open()) (void)stream.release();
+    budget.give_back(unwritten);
+  }
+
+  // The unwritten bytes go up and down with their charge to the budget.
+  void add_unwritten(std::size_t bytes) {
+    unwritten += bytes;
+    budget.take(bytes);
+  }
+  void remove_unwritten(std::size_t bytes) {
+    unwritten -= bytes;
+    budget.give_back(bytes);
   }
 
   void queue(std::string line) {
-    unwritten += line.size();
+    add_unwritten(line.size());
     lines.push_back(std::move(line));
     write_more();
   }
@@ -85,7 +97,7 @@ struct Output::State : std::enable_shared_from_this<State> {
 
   // Counts `bytes` more as taken by the descriptor, through the lines of the write in progress.
   void advance(std::size_t bytes) {
-    unwritten -= bytes;
+    remove_unwritten(bytes);
     taken += bytes;
     while (bytes > 0) {
       const std::size_t left = in_flight[current].size() - offset;
@@ -101,9 +113,11 @@ struct Output::State : std::enable_shared_from_this<State> {
 
   // Drops the lines of the write in progress from `first` on; only called with no write pending.
   void drop_in_flight(std::size_t first) {
+    std::size_t dropped = 0;
     for (std::size_t i = first; i < in_flight.size(); ++i) {
-      unwritten -= in_flight[i].size() - (i == current ? offset : 0);
+      dropped += in_flight[i].size() - (i == current ? offset : 0);
     }
+    remove_unwritten(dropped);
     if (first < in_flight.size()) in_flight.resize(first);
   }
 
@@ -115,8 +129,10 @@ struct Output::State : std::enable_shared_from_this<State> {
   }
 
   void drop_queued() {
-    for (const auto& line : lines) unwritten -= line.size();
+    std::size_t dropped = 0;
+    for (const auto& line : lines) dropped += line.size();
     lines.clear();
+    remove_unwritten(dropped);
     if (progress) progress();
   }
 
@@ -151,6 +167,7 @@ struct Output::State : std::enable_shared_from_this<State> {
   std::size_t current = 0;
   std::size_t offset = 0;
   std::size_t unwritten = 0;
+  memory::Budget& budget;
   std::uint64_t taken = 0;
   std::function<void()> progress;
   bool accepting = true;
@@ -159,8 +176,8 @@ struct Output::State : std::enable_shared_from_this<State> {
   bool given_up = false;
 };
 
-Output::Output(const asio::any_io_executor& executor, int fd)
-    : state_(std::make_shared<State>(executor, fd)) {}
+Output::Output(const asio::any_io_executor& executor, int fd, memory::Budget& budget)
+    : state_(std::make_shared<State>(executor, fd, budget)) {}
 
 // A pending write keeps the state alive until it is aborted.
 Output::~Output() { state_->give_up(); }

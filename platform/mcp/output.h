@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/memory/budget.h"
+
 namespace plv::mcp {
 
 // The protocol's output: whole lines on a file descriptor it does not own, written on the event
@@ -14,10 +16,14 @@ namespace plv::mcp {
 // descriptor, so a peer that stops reading leaves a write pending and never holds up the loop.
 // Nothing else may write to that descriptor.
 //
+// The bytes not yet written are charged to a memory budget until they are written or dropped:
+// answers a peer does not read count against what the process may hold.
+//
 // Every member must be called on the executor it was made with.
 class Output {
  public:
-  Output(const asio::any_io_executor& executor, int fd);
+  Output(const asio::any_io_executor& executor, int fd,
+         memory::Budget& budget = memory::Budget::process());
   // Whatever is not written yet is dropped and a pending write is given up, even part-way
   // through a line: an owner that wants its lines out waits for them first.
   ~Output();

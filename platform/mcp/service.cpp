@@ -52,10 +52,11 @@ Service::Service(asio::any_io_executor executor, Handler handler, ServiceOptions
     : executor_(std::move(executor)),
       handler_(std::make_shared<const Handler>(std::move(handler))),
       options_(options),
-      output_(executor_, options.output_fd),
+      output_(executor_, options.output_fd, *options.budget),
       peer_(std::make_shared<Peer>()),
       reader_(executor_, options.input_fd, options.max_line_bytes),
       wake_timer_(executor_),
+      budget_gate_(*options.budget, executor_, [this] { wake(); }),
       task_loops_(std::move(task_loops)) {
   // The output lives no longer than the service: it is the service's own member.
   output_.on_progress([this] { wake(); });
@@ -117,7 +118,15 @@ asio::awaitable<std::optional<InputItem>> Service::next_item() {
     if (end != WaitEnd::Ready) co_return std::nullopt;
   }
   if (cancelled_) co_return std::nullopt;
-  co_return co_await reader_.next();
+  auto item = co_await reader_.next();
+  // Nor is a line handled while what the calls of the whole process hold has reached its
+  // budget: looked at once it is in, since the budget may have filled while it was awaited.
+  if (item && item->kind == InputItem::Kind::Line && !budget_gate_.has_room()) {
+    const WaitEnd end =
+        co_await wait_until([this] { return budget_gate_.has_room(); }, NO_DEADLINE, true);
+    if (end != WaitEnd::Ready) co_return std::nullopt;
+  }
+  co_return item;
 }
 
 asio::awaitable<bool> Service::take(InputItem item) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/mcp/budget_gate.h"
 #include "platform/mcp/input_reader.h"
 #include "platform/mcp/message.h"
 #include "platform/mcp/output.h"
@@ -44,6 +45,11 @@ struct ServiceOptions {
   // are dropped, and the one it has cut, if any, is still given as long again to end whole. As
   // long as the drain: a host that takes nothing for that long has stopped reading.
   std::chrono::steady_clock::duration output_stall_time = std::chrono::seconds(5);
+  // What the process lets its calls hold. Answers not yet written are charged to it, and while
+  // it is over no further input is taken in: a peer that reads slowly then slows the calls down
+  // (their transfers wait for room too) instead of growing the process, and a call that waits
+  // for room has not started yet.
+  memory::Budget* budget = &memory::Budget::process();
 };
 
 // The MCP service on a line-framed input and output: it reads messages in order, answers what
@@ -120,6 +126,7 @@ class Service : public std::enable_shared_from_this<Service> {
   std::shared_ptr<Peer> peer_;
   InputReader reader_;
   asio::steady_timer wake_timer_;
+  BudgetGate budget_gate_;
 
   std::shared_ptr<TaskLoops> task_loops_;
 

@@ -1,11 +1,18 @@
 #include "src/toolkit/render.h"
 
+#include <string>
+
 namespace plovane {
 
 namespace json = plv::json;
 
 ToolText to_pretty_json(const json::Value& value) {
   return to_pretty_json_with([&](json::Writer& writer) { writer.value(value); });
+}
+
+plv::mcp::ProtocolError tool_text_too_large() {
+  return tool_failure("result text exceeds the limit of " +
+                      std::to_string(MAX_TOOL_TEXT_BYTES >> 20) + " MiB");
 }
 
 plv::mcp::Result tool_call_result(json::EscapedText text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <utility>
@@ -20,6 +21,14 @@ namespace plovane {
 // written there once, straight from the records.
 using ToolText = std::expected<plv::json::EscapedText, plv::mcp::ProtocolError>;
 
+// The most a tool's text may hold, in the escaped form it takes in the response line. Records a
+// tracker sends can render to far more than their body (every field of an empty entry is
+// written): past this the call fails, while the text is written, rather than growing the process.
+inline constexpr std::size_t MAX_TOOL_TEXT_BYTES = std::size_t{64} << 20;
+
+// -32603 for a text that passed MAX_TOOL_TEXT_BYTES.
+[[nodiscard]] plv::mcp::ProtocolError tool_text_too_large();
+
 // The pretty text (two-space indent, no line end after the last character) that `write(writer)`
 // writes: exactly one value.
 template <class Write>
@@ -27,7 +36,9 @@ template <class Write>
   std::string escaped;
   plv::json::Writer writer(escaped, plv::json::Writer::Style::Pretty,
                            plv::json::Writer::Placement::InsideString);
+  writer.limit_size(MAX_TOOL_TEXT_BYTES);
   std::forward<Write>(write)(writer);
+  if (writer.overflowed()) return std::unexpected(tool_text_too_large());
   return plv::json::EscapedText::adopt(std::move(escaped));
 }
 

@@ -5,13 +5,14 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/harness/background_sender.h"
 #include "tests/e2e/harness/plovane_process.h"
+#include "tests/e2e/harness/process_status.h"
 #include "tests/fixtures/fake_tracker.h"
 
 namespace e2e {
@@ -30,22 +31,14 @@ constexpr int LARGE_CALLS = 1500;
 // than a hundred entries ends any paging.
 constexpr int USERS_PER_PAGE = 99;
 constexpr std::size_t NAME_BYTES = 1600;
-// A bound far above what the server needs and far below what it took without its limits. A
-// sanitizer build keeps freed memory aside on purpose: its figures say nothing of the server's.
+// A bound far above what the server needs and far below what it took without its limits.
 constexpr std::size_t MEMORY_BOUND_KIB = 300 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool MEMORY_MEASURED = false;
-#else
-constexpr bool MEMORY_MEASURED = true;
-#endif
 // A wait for the next reply: the loop may be busy finishing a few hundred calls at once, which
 // in a sanitizer build takes a while.
 constexpr std::chrono::milliseconds NEXT_REPLY{60000};
 
 std::string call(int id, const char* tool, const char* arguments) {
-  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
-         R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" + arguments +
-         "}}\n";
+  return tool_call_request(id, tool, arguments) + "\n";
 }
 
 std::string users_page() {
@@ -59,16 +52,6 @@ std::string users_page() {
   return body + "]";
 }
 
-// A figure of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); nothing once the process is gone.
-std::optional<std::size_t> status_kib(pid_t pid, const std::string& name) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(name + ":")) return std::stoul(line.substr(name.size() + 1));
-  }
-  return std::nullopt;
-}
-
 // The figure is read, and held to the bound where memory is measured.
 void expect_memory_within_bound(pid_t pid, const std::string& name) {
   const auto kib = status_kib(pid, name);
@@ -77,38 +60,6 @@ void expect_memory_within_bound(pid_t pid, const std::string& name) {
     EXPECT_LT(*kib, MEMORY_BOUND_KIB) << name;
   }
 }
-
-// Writes the requests from a thread of its own, since the server takes them in only as calls
-// end. Should the test stop early, the server is killed first, so that the write ends too.
-class Sender {
- public:
-  Sender(ChildProcess& server, std::string requests)
-      : server_(server),
-        requests_(std::move(requests)),
-        thread_([this] { written_ = server_.write(requests_); }) {}
-  ~Sender() {
-    if (!joined_) {
-      server_.send_signal(SIGKILL);
-      thread_.join();
-    }
-  }
-  Sender(const Sender&) = delete;
-  Sender& operator=(const Sender&) = delete;
-
-  // Once every reply has come, the writing has ended too; says whether it was whole.
-  bool join() {
-    thread_.join();
-    joined_ = true;
-    return written_;
-  }
-
- private:
-  ChildProcess& server_;
-  std::string requests_;
-  bool written_ = false;
-  bool joined_ = false;
-  std::thread thread_;
-};
 
 // Reads `count` replies and checks that each is a tool result of a known id, and that no id is
 // answered twice; says how many distinct ids were answered.
@@ -141,7 +92,7 @@ TEST(Flood, EveryRequestOfAFloodGetsExactlyOneReply) {
   ASSERT_TRUE(complete_handshake(*server));
   std::string requests;
   for (int id = 0; id < FLOOD_CALLS; ++id) requests += call(id, "get_current_user", "{}");
-  Sender sender(*server, std::move(requests));
+  BackgroundSender sender(*server, std::move(requests));
   ASSERT_EQ(read_tool_results(*server, FLOOD_CALLS), static_cast<std::size_t>(FLOOD_CALLS));
   EXPECT_TRUE(sender.join());
   ASSERT_NO_FATAL_FAILURE(expect_memory_within_bound(server->pid(), "VmHWM"));
@@ -158,7 +109,7 @@ TEST(Flood, APeerThatNeverReadsKeepsMemoryBounded) {
   ASSERT_TRUE(complete_handshake(*server));
   std::string requests;
   for (int id = 0; id < LARGE_CALLS; ++id) requests += call(id, "list_users", R"({"top":1000})");
-  Sender sender(*server, std::move(requests));
+  BackgroundSender sender(*server, std::move(requests));
   // Nothing is read: once the answers past the output limit and the calls running at once are
   // in hand, the server takes no more calls in, and the tracker sees no new requests.
   ASSERT_TRUE(tracker.wait_for_requests(300, 60s));

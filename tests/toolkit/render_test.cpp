@@ -59,6 +59,56 @@ TEST(ToPrettyJson, RecordWritersShareTheLayout) {
   EXPECT_EQ(*text, "{\n  \"id\": \"1-2\",\n  \"banned\": false\n}");
 }
 
+TEST(ToPrettyJson, ATextPastTheLimitFailsTheCall) {
+  // Each quote is four bytes in the escaped text, one in the string: the limit is on the text as
+  // the response carries it.
+  struct Case {
+    std::string_view name;
+    std::size_t quotes;
+    bool fits;
+  };
+  constexpr std::size_t QUOTES_THAT_FIT = (MAX_TOOL_TEXT_BYTES - 12) / 4;
+  const Case cases[] = {
+      {"at the limit", QUOTES_THAT_FIT, true},
+      {"one byte past", QUOTES_THAT_FIT + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // ["...."]: the brackets, the line ends, the indent and the string's own quotes add 12 bytes.
+    const ToolText text = to_pretty_json_with([&](json::Writer& writer) {
+      writer.begin_array();
+      writer.string(std::string(c.quotes, '"'));
+      writer.end_array();
+    });
+    if (c.fits) {
+      ASSERT_TRUE(text);
+      EXPECT_EQ(text->escaped().size(), MAX_TOOL_TEXT_BYTES);
+    } else {
+      ASSERT_FALSE(text);
+      EXPECT_EQ(text.error(),
+                (plv::mcp::ProtocolError{-32603, "result text exceeds the limit of 64 MiB"}));
+    }
+  }
+}
+
+TEST(ToPrettyJson, ALongListIsStoppedWhileItIsWritten) {
+  // Elements of 1 MiB: the 64th takes the text past the limit, and the writer says so at once,
+  // before the rest of the list is written.
+  const std::string element(std::size_t{1} << 20, 'x');
+  int first_past = -1;
+  const ToolText text = to_pretty_json_with([&](json::Writer& writer) {
+    writer.begin_array();
+    for (int i = 0; i < 256; ++i) {
+      writer.string(element);
+      if (first_past < 0 && writer.overflowed()) first_past = i;
+    }
+    writer.end_array();
+  });
+  EXPECT_EQ(first_past, 63);
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error().message, "result text exceeds the limit of 64 MiB");
+}
+
 TEST(ToolCallResult, CarriesTheTextAsTheOnlyItem) {
   EXPECT_EQ(json::to_compact(
                 tool_call_result(json::EscapedText::escape("{\n  \"ok\": true\n}")).to_value()),

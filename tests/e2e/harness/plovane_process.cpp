@@ -28,6 +28,12 @@ std::string initialize_response(const std::string& id) {
          R"(YOUTRACK_BASE_URL and YOUTRACK_TOKEN."}})";
 }
 
+std::string tool_call_request(int id, const std::string& tool, const std::string& arguments) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+         R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" + arguments +
+         "}}";
+}
+
 bool complete_handshake(ChildProcess& server) {
   if (!server.send_line(initialize_request())) return false;
   const auto response = server.out().read_line(PROMPTLY);

@@ -56,6 +56,10 @@ struct Launch {
 // The exact response line to initialize.
 [[nodiscard]] std::string initialize_response(const std::string& id = "1");
 
+// The tools/call request line (without its line end) of `tool` with the arguments' JSON text.
+[[nodiscard]] std::string tool_call_request(int id, const std::string& tool,
+                                            const std::string& arguments);
+
 // Sends initialize and reads its response; says whether the response was the expected one.
 [[nodiscard]] bool complete_handshake(ChildProcess& server);
 

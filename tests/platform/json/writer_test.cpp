@@ -179,6 +179,47 @@ TEST(Writer, AppendsToWhatIsThere) {
   EXPECT_EQ(out, R"({"jsonrpc":"2.0","result":[1]})");
 }
 
+struct LimitCase {
+  std::string_view name;
+  std::size_t limit;
+  bool overflowed;
+};
+
+TEST(Writer, PastItsLimitKeepsNothing) {
+  // Compact: ["abc",{"k":[1,2]}] is 19 bytes; the limit is looked at before each key and value,
+  // and once more when asked.
+  const Value document(Array{Value("abc"), object_of({{"k", Array{1, 2}}})});
+  const LimitCase cases[] = {
+      {"well above", 100, false},   {"exactly the text", 19, false},
+      {"one byte short", 18, true}, {"passed by a string", 3, true},
+      {"nothing allowed", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    Writer writer(out, Writer::Style::Compact);
+    writer.limit_size(c.limit);
+    writer.value(document);
+    EXPECT_EQ(writer.overflowed(), c.overflowed);
+    if (!c.overflowed) {
+      EXPECT_EQ(out, R"(["abc",{"k":[1,2]}])");
+    }
+  }
+}
+
+TEST(Writer, APassedLimitDropsWhatCameAfter) {
+  std::string out;
+  Writer writer(out, Writer::Style::Pretty, Writer::Placement::InsideString);
+  writer.limit_size(64);
+  writer.begin_array();
+  for (int i = 0; i < 10000; ++i) writer.string(std::string(32, 'x'));
+  writer.end_array();
+  EXPECT_TRUE(writer.overflowed());
+  // What the calls after the last look wrote, never the whole.
+  EXPECT_LT(out.size(), 64U);
+  EXPECT_LT(out.capacity(), 1024U);
+}
+
 // The text as a key, a string, an array element and a nested member, beside every other kind.
 Value value_around(const std::string& text) {
   return Value(object_of(

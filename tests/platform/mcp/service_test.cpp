@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "platform/log/capture.h"
+#include "platform/memory/budget.h"
 #include "tests/e2e/harness/line_reader.h"
 
 namespace plv::mcp {
@@ -210,6 +211,15 @@ class ServiceTest : public ::testing::Test {
     return session_.get();
   }
 
+  void expect_stalled_until_read();
+
+  // A budget of the test's own, which outlives the service and its loop.
+  memory::Budget& own_budget(std::size_t limit) {
+    budget_ = std::make_unique<memory::Budget>(limit);
+    return *budget_;
+  }
+
+  std::unique_ptr<memory::Budget> budget_;
   asio::io_context io_{1};
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::thread loop_;
@@ -524,17 +534,16 @@ TEST_F(ServiceTest, NonBlockingDescriptorsAreWaitedOnNotTakenForFailures) {
   EXPECT_TRUE(result->served);
 }
 
-TEST_F(ServiceTest, APeerThatDoesNotReadIsNotReadEither) {
-  constexpr std::size_t LIMIT = 16 * 1024;
-  start(ServiceOptions{.max_unwritten_bytes = LIMIT});
-  initialize();
+// Sends far more pings than the pipes and the service's limits hold, without reading: the
+// service takes no input while its answers are not taken, so the sending stalls. Then reads, and
+// the rest is taken in and every request answered.
+void ServiceTest::expect_stalled_until_read() {
   // Twice what the two pipes, the input's few lines and the output's limit hold together.
   constexpr int COUNT = 10000;
   std::string requests;
   for (int id = 0; id < COUNT; ++id) {
     requests += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping"})" + "\n";
   }
-  // The service takes no input while its answers are not taken: the sending stalls.
   std::string_view unsent = requests;
   for (;;) {
     const auto written = ::write(input_[1], unsent.data(), unsent.size());
@@ -547,7 +556,6 @@ TEST_F(ServiceTest, APeerThatDoesNotReadIsNotReadEither) {
     if (::poll(&watched, 1, 1000) == 0) break;
   }
   EXPECT_FALSE(unsent.empty());
-  // Once the answers are read, the rest is taken in and every request is answered.
   std::jthread sender([&] { (void)write_within(input_[1], unsent, PROMPTLY); });
   std::vector<bool> answered(COUNT, false);
   for (int i = 0; i < COUNT; ++i) {
@@ -561,6 +569,60 @@ TEST_F(ServiceTest, APeerThatDoesNotReadIsNotReadEither) {
     answered[static_cast<std::size_t>(id)] = true;
   }
   EXPECT_EQ(std::count(answered.begin(), answered.end(), true), COUNT);
+}
+
+TEST_F(ServiceTest, APeerThatDoesNotReadIsNotReadEither) {
+  start(ServiceOptions{.max_unwritten_bytes = 16 * 1024});
+  initialize();
+  expect_stalled_until_read();
+}
+
+// Waits, boundedly, until the bytes the budget holds meet `condition`.
+template <class Condition>
+bool budget_comes_to(const memory::Budget& budget, Condition condition) {
+  for (int i = 0; i < 2000; ++i) {
+    if (condition(budget.held())) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return condition(budget.held());
+}
+
+TEST_F(ServiceTest, AnswersNotYetWrittenAreChargedToTheBudget) {
+  memory::Budget& budget = own_budget(std::size_t{1} << 30);
+  start(ServiceOptions{.budget = &budget});
+  initialize();
+  // Far longer than the pipe holds: most of it waits in the service until it is read.
+  const auto echo = big_echo(1, 1 << 20);
+  send(echo.request);
+  EXPECT_TRUE(budget_comes_to(budget, [&](std::size_t held) { return held > 512 * 1024; }));
+  EXPECT_LE(budget.held(), echo.response.size() + 1);
+  EXPECT_EQ(out_.read_line(PROMPTLY), echo.response);
+  EXPECT_TRUE(budget_comes_to(budget, [](std::size_t held) { return held == 0; }));
+}
+
+TEST_F(ServiceTest, TheBudgetsOwnAnswersHoldBackInput) {
+  // The budget is the only limit the answers meet: the output's own is far above it.
+  memory::Budget& budget = own_budget(16 * 1024);
+  start(ServiceOptions{.max_unwritten_bytes = std::size_t{1} << 30, .budget = &budget});
+  initialize();
+  expect_stalled_until_read();
+  EXPECT_TRUE(budget_comes_to(budget, [](std::size_t held) { return held == 0; }));
+}
+
+TEST_F(ServiceTest, NoRequestStartsWhileOthersHoldTheBudget) {
+  memory::Budget& budget = own_budget(1 << 20);
+  start(ServiceOptions{.budget = &budget});
+  initialize();
+  // Bytes held elsewhere in the process (bodies arriving, say) fill the budget.
+  memory::Charge elsewhere(budget);
+  elsewhere.add(1 << 20);
+  send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+  // Nothing is answered while the budget is full, however long that lasts...
+  pollfd readable{.fd = output_[0], .events = POLLIN, .revents = 0};
+  EXPECT_EQ(::poll(&readable, 1, 300), 0);
+  // ... and the request is taken in once the bytes are given back, on whatever thread.
+  std::thread([&] { elsewhere.end(); }).join();
+  EXPECT_EQ(out_.read_line(PROMPTLY), R"({"jsonrpc":"2.0","id":1,"result":{"from":"handler"}})");
 }
 
 }  // namespace

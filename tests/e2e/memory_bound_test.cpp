@@ -1,0 +1,300 @@
+// The built server against trackers and peers that would have it grow without bound: bodies
+// that never end, lists of empty entries, paging that never ends, and a peer that stops reading
+// while large answers pile up. Every call is answered exactly once (a result or its error), and
+// the peak resident size of the server, read from /proc, stays within one bound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/json/reader.h"
+#include "tests/e2e/harness/background_sender.h"
+#include "tests/e2e/harness/plovane_process.h"
+#include "tests/e2e/harness/process_status.h"
+#include "tests/fixtures/fake_tracker.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the server may reach at its peak whatever it is sent; it took several times this
+// without its budget.
+constexpr std::size_t PEAK_BOUND_KIB = 512 * 1024;
+// A wait for the next reply: answers of tens of megabytes, decoded and written a few at a time
+// (in a sanitizer build, slowly).
+constexpr std::chrono::milliseconds NEXT_REPLY{120000};
+
+constexpr std::string_view USERS_TARGET = "/api/users?fields=id,login,fullName,email,banned";
+constexpr std::string_view RESULT_OPENING = R"(,"result":{"content":[{"type":"text","text":")";
+constexpr std::string_view RESULT_CLOSING = R"("}],"isError":false}})";
+
+// The users list the tracker answers a `top` of `count` with.
+std::string users_body(std::size_t count) {
+  std::string body = "[";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    if (i > 0) body += ',';
+    body += R"({"id":"1-)" + n + R"(","login":"user)" + n + R"(","fullName":"User )" + n +
+            R"(","email":"user)" + n + R"(@example.com","banned":false})";
+  }
+  return body + "]";
+}
+
+std::string users_target(std::size_t top) {
+  return std::string(USERS_TARGET) + "&$top=" + std::to_string(top);
+}
+
+// `count` calls of list_users with the given `top`, ids 0 to count - 1, each on its line.
+std::string list_users_calls(int count, std::size_t top) {
+  std::string requests;
+  for (int id = 0; id < count; ++id) {
+    requests += tool_call_request(id, "list_users", R"({"top":)" + std::to_string(top) + "}");
+    requests += '\n';
+  }
+  return requests;
+}
+
+// How a call was answered: its tool text arrived, or the message of its error.
+struct Reply {
+  bool result = false;
+  std::string error;
+};
+
+// The replies to calls 0 to count - 1, by id; what does not belong (an unknown id, a second
+// reply, a line of another form) fails the test.
+std::vector<std::optional<Reply>> read_replies(ChildProcess& server, int count) {
+  std::vector<std::optional<Reply>> replies(static_cast<std::size_t>(count));
+  const std::string prefix = R"({"jsonrpc":"2.0","id":)";
+  for (int i = 0; i < count; ++i) {
+    const auto line = server.out().read_line(NEXT_REPLY);
+    if (!line) {
+      ADD_FAILURE() << "no reply after " << i;
+      break;
+    }
+    if (!line->starts_with(prefix)) {
+      ADD_FAILURE() << line->substr(0, 200);
+      continue;
+    }
+    const int id = std::stoi(line->substr(prefix.size()));
+    if (id < 0 || id >= count) {
+      ADD_FAILURE() << "unknown id " << id;
+      continue;
+    }
+    auto& reply = replies[static_cast<std::size_t>(id)];
+    EXPECT_FALSE(reply.has_value()) << "answered twice: " << id;
+    const std::string_view rest =
+        std::string_view(*line).substr(prefix.size() + std::to_string(id).size());
+    if (rest.starts_with(RESULT_OPENING) && rest.ends_with(RESULT_CLOSING)) {
+      reply = Reply{.result = true, .error = {}};
+      continue;
+    }
+    // Anything else must be the call's error.
+    const auto read = plv::json::parse(*line);
+    const plv::json::Value* error =
+        read && read->is_object() ? read->as_object().find("error") : nullptr;
+    const plv::json::Value* message =
+        error != nullptr && error->is_object() ? error->as_object().find("message") : nullptr;
+    if (message == nullptr || !message->is_string()) {
+      ADD_FAILURE() << line->substr(0, 200);
+      continue;
+    }
+    reply = Reply{.result = false, .error = message->as_string()};
+  }
+  return replies;
+}
+
+std::size_t answered(const std::vector<std::optional<Reply>>& replies) {
+  std::size_t count = 0;
+  for (const auto& reply : replies) count += reply.has_value() ? 1 : 0;
+  return count;
+}
+
+std::size_t results(const std::vector<std::optional<Reply>>& replies) {
+  std::size_t count = 0;
+  for (const auto& reply : replies) count += reply && reply->result ? 1 : 0;
+  return count;
+}
+
+// The server's peak resident size, held to the bound where memory says anything.
+void expect_peak_within_bound(const ChildProcess& server) {
+  const auto kib = status_kib(server.pid(), "VmHWM");
+  ASSERT_TRUE(kib.has_value());
+  if (MEMORY_MEASURED) {
+    EXPECT_LT(*kib, PEAK_BOUND_KIB);
+  }
+}
+
+// Waits until the tracker has seen no new request for a while: the server has taken in all
+// it will while its output is not read, and started every transfer it will. Bounded.
+void wait_until_tracker_idle(const fixtures::FakeTracker& tracker) {
+  std::size_t seen = tracker.requests().size();
+  int quiet_rounds = 0;
+  for (int round = 0; round < 600 && quiet_rounds < 10; ++round) {
+    std::this_thread::sleep_for(200ms);
+    const std::size_t now = tracker.requests().size();
+    quiet_rounds = now == seen ? quiet_rounds + 1 : 0;
+    seen = now;
+  }
+}
+
+// Ends a session whose replies have all been read: the end of input ends the server at once.
+void expect_clean_end(ChildProcess& server) {
+  server.close_input();
+  EXPECT_EQ(server.wait(PROMPTLY), exited_with(0));
+  EXPECT_EQ(server.out().read_to_end(PROMPTLY), "");
+}
+
+std::unique_ptr<ChildProcess> start_against(const fixtures::FakeTracker& tracker) {
+  return start_plovane(Launch{}.with("YOUTRACK_BASE_URL", tracker.base_url()));
+}
+
+TEST(MemoryBound, AnAnswerTextPastItsLimitFailsTheCall) {
+  // Few users, each with a name of quotes: the body stays below the limit on bodies, while the
+  // answer, which escapes each quote twice, passes the limit on answers.
+  constexpr int USERS = 17;
+  constexpr std::size_t QUOTES = std::size_t{1} << 20;
+  // A quote is two bytes in the body (\"), four in the answer.
+  std::string escaped_name;
+  escaped_name.reserve(2 * QUOTES);
+  for (std::size_t i = 0; i < QUOTES; ++i) escaped_name += "\\\"";
+  std::string body = "[";
+  for (int i = 0; i < USERS; ++i) {
+    if (i > 0) body += ',';
+    body += R"({"id":"1-)" + std::to_string(i) + R"(","login":"u","fullName":")" + escaped_name +
+            R"(","email":null,"banned":false})";
+  }
+  body += "]";
+  fixtures::FakeTracker tracker;
+  tracker.script("GET", users_target(100), {fixtures::reply(200, std::move(body))});
+  auto server = start_against(tracker);
+  ASSERT_TRUE(complete_handshake(*server));
+  ASSERT_TRUE(server->send_line(tool_call_request(7, "list_users", "{}")));
+  const auto line = server->out().read_line(NEXT_REPLY);
+  ASSERT_TRUE(line.has_value());
+  // Compared whole, shown in part: the answer it stands for would be tens of megabytes.
+  EXPECT_TRUE(*line == R"({"jsonrpc":"2.0","id":7,"error":{"code":-32603,)"
+                       R"("message":"result text exceeds the limit of 64 MiB"}})")
+      << line->substr(0, 300);
+  ASSERT_NO_FATAL_FAILURE(expect_peak_within_bound(*server));
+  expect_clean_end(*server);
+}
+
+// Waits for the engine to pause transfers past the budget: each body is read to the limit on
+// bodies, 128 of them at once.
+TEST(MemoryBound, DISABLED_EndlessBodiesOfManyCallsAtOnce) {
+  constexpr int CALLS = 128;
+  fixtures::FakeTracker tracker;
+  tracker.answer_always(fixtures::reply(200).endless());
+  auto server = start_against(tracker);
+  ASSERT_TRUE(complete_handshake(*server));
+  BackgroundSender sender(*server, list_users_calls(CALLS, 100));
+  const auto replies = read_replies(*server, CALLS);
+  EXPECT_EQ(answered(replies), static_cast<std::size_t>(CALLS));
+  // No body ends, so no call has a result.
+  EXPECT_EQ(results(replies), 0U);
+  EXPECT_TRUE(sender.join());
+  ASSERT_NO_FATAL_FAILURE(expect_peak_within_bound(*server));
+  expect_clean_end(*server);
+}
+
+// Every "{}" would become a whole user record, 21 million of them before anything is written:
+// the reader stops at the first entry past the 100 that were asked for.
+TEST(MemoryBound, AListOfEmptyEntries) {
+  constexpr std::size_t BODY_BYTES = 63'000'000;
+  std::string body = "[{}";
+  while (body.size() + 4 < BODY_BYTES) body += ",{}";
+  body += "]";
+  fixtures::FakeTracker tracker;
+  tracker.script("GET", users_target(100), {fixtures::reply(200, std::move(body))});
+  auto server = start_against(tracker);
+  ASSERT_TRUE(complete_handshake(*server));
+  ASSERT_TRUE(server->send_line(tool_call_request(0, "list_users", "{}")));
+  const auto replies = read_replies(*server, 1);
+  ASSERT_TRUE(replies[0].has_value());
+  // The list is refused at its 101st entry, before anything of that entry is read.
+  EXPECT_FALSE(replies[0]->result);
+  EXPECT_EQ(replies[0]->error, "decode response from " + tracker.url(users_target(100)) +
+                                   ": more than the 100 entries asked for at line 1 column 301");
+  ASSERT_NO_FATAL_FAILURE(expect_peak_within_bound(*server));
+  expect_clean_end(*server);
+}
+
+// This tracker ignores paging and answers every page with 20,000 projects never seen before: the
+// first page already holds more than the 100 asked for, and the read stops there.
+TEST(MemoryBound, PagesFarFullerThanAsked) {
+  constexpr std::size_t PROJECTS_PER_PAGE = 20'000;
+  fixtures::FakeTracker tracker;
+  tracker.answer_by([](const fixtures::RecordedRequest& request) {
+    const auto at = request.target.find("$skip=");
+    const std::size_t page =
+        at == std::string::npos ? 0 : std::stoul(request.target.substr(at + 6)) / 100;
+    std::string body = "[";
+    for (std::size_t i = 0; i < PROJECTS_PER_PAGE; ++i) {
+      const std::string n = std::to_string(page * PROJECTS_PER_PAGE + i);
+      if (i > 0) body += ',';
+      body += R"({"id":"0-)" + n + R"(","shortName":"P)" + n + R"(","name":"Project )" + n +
+              R"(","description":null,"archived":false,"leader":null})";
+    }
+    return fixtures::reply(200, body + "]");
+  });
+  auto server = start_against(tracker);
+  ASSERT_TRUE(complete_handshake(*server));
+  ASSERT_TRUE(server->send_line(tool_call_request(0, "list_projects", "{}")));
+  const auto replies = read_replies(*server, 1);
+  ASSERT_TRUE(replies[0].has_value());
+  EXPECT_FALSE(replies[0]->result);
+  EXPECT_NE(replies[0]->error.find(": more than the 100 entries asked for at line 1 column "),
+            std::string::npos)
+      << replies[0]->error;
+  // One page, with the GET's retries not spent on it: the answer came whole.
+  EXPECT_EQ(tracker.requests().size(), 1U);
+  ASSERT_NO_FATAL_FAILURE(expect_peak_within_bound(*server));
+  expect_clean_end(*server);
+}
+
+struct UnreadCase {
+  std::string_view name;
+  int calls;
+  std::size_t top;
+};
+
+// Without the budget, every call running when the peer stops reading finishes its answer and
+// holds it: a few hundred answers of megabytes (20,000 users are a 4 MB answer, 140,000 a 27 MB
+// one).
+constexpr UnreadCase UNREAD_CASES[] = {
+    {"many answers of 4 MB", 600, 20'000},
+    {"fewer answers of 27 MB", 20, 140'000},
+};
+
+// Waits for the engine to pause transfers past the budget: the calls that are running when
+// the peer stops reading have all started already, and without the pause every one of them
+// reads its body and builds its answer.
+TEST(MemoryBound, DISABLED_APeerThatStopsReadingWhileLargeAnswersPileUp) {
+  for (const UnreadCase& c : UNREAD_CASES) {
+    SCOPED_TRACE(c.name);
+    fixtures::FakeTracker tracker;
+    tracker.script("GET", users_target(c.top), {fixtures::reply(200, users_body(c.top))});
+    auto server = start_against(tracker);
+    ASSERT_TRUE(complete_handshake(*server));
+    BackgroundSender sender(*server, list_users_calls(c.calls, c.top));
+    // Nothing is read until the server has taken in what it will, then everything is.
+    wait_until_tracker_idle(tracker);
+    ASSERT_NO_FATAL_FAILURE(expect_peak_within_bound(*server));
+    const auto replies = read_replies(*server, c.calls);
+    // Whether a call of this size meets its tracker deadline depends on the machine's load
+    // (reading peer or not), so only the one reply per call is held to.
+    EXPECT_EQ(answered(replies), static_cast<std::size_t>(c.calls));
+    EXPECT_TRUE(sender.join());
+    ASSERT_NO_FATAL_FAILURE(expect_peak_within_bound(*server));
+    expect_clean_end(*server);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
