@@ -12,21 +12,28 @@
 #include <vector>
 
 #include "platform/http/request.h"
+#include "platform/memory/budget.h"
 
 namespace plv::http {
 
 namespace detail {
+class ConnectionCap;
 class Engine;
+class PausedBodies;
 class SharedCaches;
 }  // namespace detail
 
 struct Options {
   // Whole-request deadline: from the start of an exchange until its body has been read, time
-  // spent waiting for a free connection included.
+  // spent waiting for a free connection included, time spent waiting for memory (paused, or held
+  // back before the start) not.
   std::chrono::milliseconds timeout{10'000};
-  // Exchanges running at once on one event loop, and so connections open at once from it;
-  // further exchanges wait for one to end. As many idle connections are kept for reuse.
+  // Connections open at once, idle ones included, over every event loop the client serves;
+  // further exchanges wait for one to be free.
   std::size_t max_connections = 32;
+  // What response bodies are charged to; null for the process's budget. While it is over, a
+  // body does not grow (its transfer pauses) and no exchange starts.
+  memory::Budget* budget = nullptr;
 };
 
 // The process's HTTP client. An exchange runs on the execution context of the coroutine that
@@ -63,6 +70,8 @@ class Client {
 
   Options options_;
   std::shared_ptr<detail::SharedCaches> caches_;
+  std::shared_ptr<detail::ConnectionCap> cap_;
+  std::shared_ptr<detail::PausedBodies> paused_;
   std::uint64_t id_;  // names this client's engines in each context; never reused
   std::mutex mutex_;
   std::vector<std::shared_ptr<detail::Engine>> engines_;  // guarded by mutex_

@@ -121,8 +121,9 @@ TEST(ExchangeConcurrency, QueuedExchangesEndByTheirDeadlineWhenTheTrackerHangs) 
   asio::io_context io;
   std::vector<std::optional<Outcome>> outcomes(EXCHANGES);
   for (auto& slot : outcomes) {
-    asio::co_spawn(io, (*client)->exchange(request(Method::Get, tracker.url("/api/hung"))),
-                   [&slot](std::exception_ptr, Outcome outcome) { slot.emplace(outcome); });
+    asio::co_spawn(
+        io, (*client)->exchange(request(Method::Get, tracker.url("/api/hung"))),
+        [&slot](std::exception_ptr, Outcome outcome) { slot.emplace(std::move(outcome)); });
   }
   // Well below the tracker's 30 seconds: only the deadlines can end these exchanges in time.
   io.run_for(std::chrono::seconds(20));
