@@ -24,6 +24,17 @@ struct SocketWatches::Watch {
     asio::error_code ignored;
     descriptor.cancel(ignored);
   }
+  // Drops the registration but keeps the socket listed. Registering again reports readiness
+  // that came meanwhile, which a registration kept through a pause might never report.
+  void unregister() {
+    if (descriptor.is_open()) (void)descriptor.release();
+  }
+  [[nodiscard]] bool registered() {
+    if (descriptor.is_open()) return true;
+    asio::error_code error;
+    descriptor.assign(socket, error);
+    return !error;
+  }
 
   asio::posix::stream_descriptor descriptor;
   curl_socket_t socket;
@@ -80,7 +91,7 @@ void SocketWatches::request(curl_socket_t socket, int what, CURL* easy) {
     if (watch->asked_by != nullptr && watch->asked_by != easy) return;
     watch->asked_by = nullptr;
     watch->wanted = 0;
-    watch->cancel();
+    watch->unregister();
     return;
   }
   if (!strand_) return;
@@ -92,6 +103,8 @@ void SocketWatches::request(curl_socket_t socket, int what, CURL* easy) {
     if (error) return;
     found = watches_.emplace(socket, std::move(made)).first;
   }
+  // An unwatched socket leaves its transfer to end by its deadline.
+  if (!found->second->registered()) return;
   found->second->asked_by = easy;
   found->second->wanted = what;
   arm(found->second);
@@ -128,7 +141,7 @@ void SocketWatches::clear() {
 }
 
 void SocketWatches::arm(const std::shared_ptr<Watch>& watch) {
-  if (!active_ || watch->gone) return;
+  if (!active_ || watch->gone || !watch->descriptor.is_open()) return;
   const auto wait = [&](asio::posix::descriptor_base::wait_type type, int direction) {
     watch->descriptor.async_wait(
         type, [self = shared_from_this(), watch, direction](const asio::error_code& error) {

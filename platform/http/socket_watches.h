@@ -15,13 +15,13 @@ namespace plv::http::detail {
 
 // The sockets of one engine that are watched for libcurl, by descriptor, on the engine's strand.
 //
-// A socket the engine opened itself (opened()) is registered with the event loop from its opening
-// to its closing (closing(), called before the descriptor is closed): libcurl's requests only
-// change what is waited for. So the registration is always dropped while the descriptor is still
-// this socket's, never after the number went to another socket, and a removal that libcurl sends
-// late, on behalf of a transfer that no longer uses the socket, is ignored. Sockets libcurl opened
-// itself (its resolver's) are registered from its first request to its removal, which libcurl
-// sends before it closes them.
+// A socket the engine opened itself (opened()) stays listed from its opening to its closing
+// (closing(), called before the descriptor is closed), whatever libcurl asks: its registration
+// with the event loop is dropped at a removal or at the closing, always while the descriptor is
+// still this socket's, never after its number went to another socket; and a removal that libcurl
+// sends late, on behalf of a transfer that no longer uses the socket, is ignored. Sockets libcurl
+// opened itself (its resolver's) are registered from its first request to its removal, which
+// libcurl sends before it closes them.
 class SocketWatches : public std::enable_shared_from_this<SocketWatches> {
  public:
   using Strand = asio::strand<asio::any_io_executor>;
