@@ -39,7 +39,8 @@ struct Options {
 // The process's HTTP client. An exchange runs on the execution context of the coroutine that
 // awaits it, driven by that context's own event loop: the client keeps one libcurl multi handle
 // (its connection pool) per context it is used on, made on first use, and no thread of its own.
-// The engines of one client share resolved names and TLS sessions.
+// The engines of one client share resolved names and TLS sessions, one cap on the connections
+// open at once, and the memory budget their response bodies are charged to.
 //
 // Threading: exchange() may be called from coroutines on any number of contexts at once, and a
 // context may be run by any number of threads (each engine's work runs on a strand of its

@@ -112,7 +112,7 @@ void Engine::adopt(std::unique_ptr<Transfer> transfer) {
 
 void Engine::launch(std::unique_ptr<Transfer> transfer, Deadline deadline) {
   CURL* easy = transfer->easy();
-  const PausedBodies::Id id = ++last_id_;
+  const PausedBodies::Id id = paused_->next_id();
   bool ok = curl_easy_setopt(easy, CURLOPT_SHARE, caches_->handle()) == CURLE_OK;
   ok =
       ok && curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Engine::on_open_socket) == CURLE_OK;

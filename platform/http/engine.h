@@ -164,7 +164,6 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::multimap<Clock::time_point, CURL*> dues_;
   Limits limits_;
   std::deque<Queued> queue_;
-  PausedBodies::Id last_id_ = 0;
 
   ConnectionCap::Member member_ = 0;
   std::size_t held_ = 0;  // slots of the cap this engine holds

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,8 @@ class PausedBodies : public std::enable_shared_from_this<PausedBodies> {
   PausedBodies& operator=(const PausedBodies&) = delete;
 
   [[nodiscard]] memory::Budget& budget() const { return budget_; }
+  // A new transfer's id, unique among the client's engines.
+  [[nodiscard]] Id next_id() { return last_id_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
   // A transfer holding `held` body bytes found the budget over. True: it may read on (it holds the
   // pass, or takes it now). False: it pauses, and `resume` is called once when it may go on.
@@ -47,6 +50,7 @@ class PausedBodies : public std::enable_shared_from_this<PausedBodies> {
   void wake(Id id);
 
   memory::Budget& budget_;
+  std::atomic<Id> last_id_{0};
   mutable std::mutex mutex_;
   std::unordered_map<Id, Paused> paused_;
   std::size_t paused_bytes_ = 0;
