@@ -1,7 +1,6 @@
 #include "platform/http/transfer.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -201,13 +200,8 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
       !transfer.may_grow_(charge.bytes())) {
     return CURL_WRITEFUNC_PAUSE;
   }
-  std::string& body = transfer.response_body_;
+  BodyBuffer& body = transfer.response_body_;
   const std::size_t room = MAX_BODY_BYTES - body.size();
-  // A body without Content-Length grows in powers of two, which meet the limit exactly: the
-  // string's own growth would step past it, holding nearly twice the limit while it copies.
-  if (body.capacity() - body.size() < bytes) {
-    body.reserve(std::min(std::bit_ceil(body.size() + bytes), MAX_BODY_BYTES));
-  }
   if (bytes > room) {
     body.append(data, room);
     charge.add(room);
@@ -228,17 +222,16 @@ void Transfer::complete(CURLcode result) {
     finish(std::unexpected(failures::sending(url_)));
   } else if (body_cut_) {
     if (is_success(status)) {
-      response_body_ = std::string();
+      response_body_.clear();
       finish(std::unexpected(failures::body_too_large(status)));
     } else {
       finish(Response{.status = status,
-                      .body = std::move(response_body_),
+                      .body = response_body_.take(),
                       .body_cut = true,
                       .charge = std::move(charge_)});
     }
   } else if (result == CURLE_OK) {
-    finish(Response{
-        .status = status, .body = std::move(response_body_), .charge = std::move(charge_)});
+    finish(Response{.status = status, .body = response_body_.take(), .charge = std::move(charge_)});
   } else {
     finish(std::unexpected(failures::body(status)));
   }
@@ -248,7 +241,7 @@ void Transfer::abandon() { finish(std::unexpected(failures::sending(url_))); }
 
 void Transfer::finish(Outcome outcome) {
   if (!outcome) {
-    response_body_ = std::string();
+    response_body_.clear();
     charge_.end();
   }
   if (!done_) return;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/http/body_buffer.h"
 #include "platform/http/request.h"
 #include "platform/memory/budget.h"
 
@@ -70,7 +71,7 @@ class Transfer {
   std::string request_body_;  // libcurl reads it in place: it must outlive the exchange
   std::unique_ptr<CURL, EasyDeleter> easy_;
   std::unique_ptr<curl_slist, ListDeleter> headers_;
-  std::string response_body_;
+  BodyBuffer response_body_;
   memory::Charge charge_;  // what response_body_ holds
   MayGrow may_grow_;
   Completion done_;
