@@ -239,9 +239,14 @@ curl_socket_t Engine::on_open_socket(void* self, curlsocktype, curl_sockaddr* ad
   auto& engine = *static_cast<Engine*>(self);
   if (engine.closed_) return CURL_SOCKET_BAD;
   // Every connection holds a slot of the cap; a running transfer has one for its connection.
+  // One that must open a connection of its own while every slot is used by a connection (idle
+  // ones kept for reuse) takes the slot of an idle one.
   if (engine.open_ >= engine.held_) {
-    if (!engine.cap_->try_take(engine.member_)) return CURL_SOCKET_BAD;
-    ++engine.held_;
+    if (engine.cap_->try_take(engine.member_)) {
+      ++engine.held_;
+    } else if (!engine.shed_an_idle_connection()) {
+      return CURL_SOCKET_BAD;
+    }
   }
   const curl_socket_t socket =
       ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
@@ -427,6 +432,23 @@ void Engine::shed(curl_socket_t socket) {
   ::shutdown(socket, SHUT_RDWR);
   shed_.insert(socket);
   if (open_ > 0) --open_;
+}
+
+bool Engine::shed_an_idle_connection() {
+  // A paused transfer's connection is watched for nothing while it waits, yet is not idle.
+  std::unordered_set<curl_socket_t> paused;
+  for (const auto& [easy, running] : running_) {
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (running.paused && curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK) {
+      paused.insert(socket);
+    }
+  }
+  for (const curl_socket_t socket : sockets_->unwatched_own()) {
+    if (shed_.contains(socket) || paused.contains(socket)) continue;
+    shed(socket);
+    return true;
+  }
+  return false;
 }
 
 void Engine::on_granted() {

@@ -139,6 +139,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   [[nodiscard]] bool slot_for_one_more();
   void settle_slots();
   void shed(curl_socket_t socket);
+  [[nodiscard]] bool shed_an_idle_connection();
   void on_granted();
   void on_asked_for_slot();
 
