@@ -17,9 +17,11 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/http/connection_cap.h"
 #include "platform/http/engine.h"
 #include "platform/http/engine_service.h"
 #include "platform/http/failures.h"
+#include "platform/http/paused_bodies.h"
 #include "platform/http/prepare.h"
 #include "platform/http/shared_caches.h"
 #include "platform/http/transfer.h"
@@ -79,7 +81,12 @@ std::expected<std::shared_ptr<Client>, std::string> Client::create(Options optio
 }
 
 Client::Client(Options options, std::shared_ptr<detail::SharedCaches> caches)
-    : options_(options), caches_(std::move(caches)), id_(next_client_id()) {}
+    : options_(options),
+      caches_(std::move(caches)),
+      cap_(std::make_shared<detail::ConnectionCap>(options.max_connections)),
+      paused_(
+          detail::PausedBodies::make(options.budget ? *options.budget : memory::Budget::process())),
+      id_(next_client_id()) {}
 
 Client::~Client() {
   std::vector<std::shared_ptr<detail::Engine>> engines;
@@ -95,7 +102,7 @@ std::shared_ptr<detail::Engine> Client::engine_for(const asio::any_io_executor& 
   auto& service = asio::use_service<detail::EngineService>(context);
   return service.engine_for(id_, [&]() -> std::shared_ptr<detail::Engine> {
     auto engine = detail::Engine::make(
-        context_executor(executor), caches_,
+        context_executor(executor), caches_, cap_, paused_,
         {.max_connections = options_.max_connections, .deadline = options_.timeout});
     if (!engine) return nullptr;
     const std::lock_guard lock(mutex_);
@@ -107,7 +114,7 @@ std::shared_ptr<detail::Engine> Client::engine_for(const asio::any_io_executor& 
 asio::awaitable<Outcome> Client::exchange(Request request) {
   auto url = prepare_url(request);
   if (!url) co_return std::unexpected(std::move(url).error());
-  auto transfer = detail::Transfer::make(request, *url, options_.timeout);
+  auto transfer = detail::Transfer::make(request, *url);
   if (!transfer) co_return std::unexpected(failures::sending(*url));
   const auto executor = co_await asio::this_coro::executor;
   const auto engine = engine_for(executor);

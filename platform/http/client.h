@@ -12,27 +12,35 @@
 #include <vector>
 
 #include "platform/http/request.h"
+#include "platform/memory/budget.h"
 
 namespace plv::http {
 
 namespace detail {
+class ConnectionCap;
 class Engine;
+class PausedBodies;
 class SharedCaches;
 }  // namespace detail
 
 struct Options {
   // Whole-request deadline: from the start of an exchange until its body has been read, time
-  // spent waiting for a free connection included.
+  // spent waiting for a free connection included, time spent waiting for memory (paused, or held
+  // back before the start) not.
   std::chrono::milliseconds timeout{10'000};
-  // Exchanges running at once on one event loop, and so connections open at once from it;
-  // further exchanges wait for one to end. As many idle connections are kept for reuse.
+  // Connections open at once, idle ones included, over every event loop the client serves;
+  // further exchanges wait for one to be free.
   std::size_t max_connections = 32;
+  // What response bodies are charged to; null for the process's budget. While it is over, a
+  // body does not grow (its transfer pauses) and no exchange starts.
+  memory::Budget* budget = nullptr;
 };
 
 // The process's HTTP client. An exchange runs on the execution context of the coroutine that
 // awaits it, driven by that context's own event loop: the client keeps one libcurl multi handle
 // (its connection pool) per context it is used on, made on first use, and no thread of its own.
-// The engines of one client share resolved names and TLS sessions.
+// The engines of one client share resolved names and TLS sessions, one cap on the connections
+// open at once, and the memory budget their response bodies are charged to.
 //
 // Threading: exchange() may be called from coroutines on any number of contexts at once, and a
 // context may be run by any number of threads (each engine's work runs on a strand of its
@@ -66,6 +74,8 @@ class Client {
 
   Options options_;
   std::shared_ptr<detail::SharedCaches> caches_;
+  std::shared_ptr<detail::ConnectionCap> cap_;
+  std::shared_ptr<detail::PausedBodies> paused_;
   std::uint64_t id_;  // names this client's engines in each context; never reused
   std::mutex mutex_;
   std::vector<std::shared_ptr<detail::Engine>> engines_;  // guarded by mutex_

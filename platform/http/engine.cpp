@@ -1,39 +1,22 @@
 #include "platform/http/engine.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <asio/dispatch.hpp>
-#include <asio/error.hpp>
-#include <asio/posix/stream_descriptor.hpp>
 #include <asio/post.hpp>
 #include <utility>
 #include <vector>
 
 namespace plv::http::detail {
 
-// A socket libcurl asked to have watched. The descriptor only watches: libcurl owns and closes
-// the socket, so the descriptor lets go of it (release) instead of closing it.
-struct Engine::Watch {
-  Watch(const Strand& strand, curl_socket_t socket) : descriptor(strand), socket(socket) {}
-  ~Watch() { let_go(); }
-  Watch(const Watch&) = delete;
-  Watch& operator=(const Watch&) = delete;
-
-  // Aborts the waits still pending; their handlers see `removed`.
-  void let_go() {
-    removed = true;
-    if (descriptor.is_open()) (void)descriptor.release();
-  }
-
-  asio::posix::stream_descriptor descriptor;
-  curl_socket_t socket;
-  int wanted = 0;  // CURL_POLL_IN, CURL_POLL_OUT or both
-  bool reading = false;
-  bool writing = false;
-  bool removed = false;
-};
-
 std::shared_ptr<Engine> Engine::make(const asio::any_io_executor& executor,
-                                     std::shared_ptr<SharedCaches> caches, Limits limits) {
-  std::shared_ptr<Engine> engine(new Engine(executor, std::move(caches), limits));
+                                     std::shared_ptr<SharedCaches> caches,
+                                     std::shared_ptr<ConnectionCap> cap,
+                                     std::shared_ptr<PausedBodies> paused, Limits limits) {
+  std::shared_ptr<Engine> engine(
+      new Engine(executor, std::move(caches), std::move(cap), std::move(paused), limits));
   if (!engine->multi_) return nullptr;
   CURLM* multi = engine->multi_.get();
   const auto limit = static_cast<long>(limits.max_connections);
@@ -41,37 +24,63 @@ std::shared_ptr<Engine> Engine::make(const asio::any_io_executor& executor,
   ok = ok && curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, engine.get()) == CURLM_OK;
   ok = ok && curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Engine::on_timer) == CURLM_OK;
   ok = ok && curl_multi_setopt(multi, CURLMOPT_TIMERDATA, engine.get()) == CURLM_OK;
-  // libcurl is never given more transfers than the cap (see start_queued), so the cap on one
-  // host's connections only backs that up. libcurl's default for idle connections follows the
+  // libcurl is never given more transfers than the engine holds slots for (see start_queued),
+  // so its own cap only backs that up. libcurl's default for idle connections follows the
   // number of transfers running when one ends, which closes most of a burst's connections as it
   // winds down: keep every one the cap allows, so that the next burst reuses them.
   ok = ok && curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, limit) == CURLM_OK;
   ok = ok && curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, limit) == CURLM_OK;
   if (!ok) return nullptr;
+  const std::weak_ptr<Engine> weak = engine;
+  engine->sockets_ =
+      SocketWatches::make(*engine->strand_, [weak](curl_socket_t socket, int events) {
+        if (const auto self = weak.lock()) self->act(socket, events);
+      });
+  engine->member_ = engine->cap_->join(
+      [weak] {
+        if (const auto self = weak.lock()) self->post_unless_gone([self] { self->on_granted(); });
+      },
+      [weak] {
+        if (const auto self = weak.lock()) {
+          self->post_unless_gone([self] { self->on_asked_for_slot(); });
+        }
+      });
   return engine;
 }
 
 Engine::Engine(const asio::any_io_executor& executor, std::shared_ptr<SharedCaches> caches,
+               std::shared_ptr<ConnectionCap> cap, std::shared_ptr<PausedBodies> paused,
                Limits limits)
     : strand_(asio::make_strand(executor)),
       timer_(std::in_place, *strand_),
+      deadline_timer_(std::in_place, *strand_),
       caches_(std::move(caches)),
+      cap_(std::move(cap)),
+      paused_(std::move(paused)),
       multi_(curl_multi_init()),
-      limits_(limits),
-      sweep_(std::in_place, *strand_) {}
+      limits_(limits) {}
 
 Engine::~Engine() {
   // Normally close() or shut_down() has ended everything; this only keeps libcurl's order (easy
   // handles leave the multi handle before either is cleaned up).
-  for (auto& [easy, transfer] : running_) {
+  for (auto& [easy, running] : running_) {
     curl_multi_remove_handle(multi_.get(), easy);
-    transfer->abandon();
+    paused_->ended(running.id);
+    running.transfer->abandon();
   }
   running_.clear();
   for (auto& queued : queue_) queued.transfer->abandon();
   queue_.clear();
-  watches_.clear();
+  if (sockets_) sockets_->clear();
   multi_.reset();
+  if (member_ != 0) cap_->leave(member_);
+}
+
+template <class Work>
+void Engine::post_unless_gone(Work work) {
+  const std::lock_guard lock(mutex_);
+  if (context_gone_) return;
+  asio::post(*strand_, std::move(work));
 }
 
 void Engine::start(std::unique_ptr<Transfer> transfer) {
@@ -89,67 +98,82 @@ void Engine::adopt(std::unique_ptr<Transfer> transfer) {
     abandon_later(std::move(transfer));
     return;
   }
-  if (running_.size() >= limits_.max_connections) {
-    queue_.push_back(
-        Queued{std::move(transfer), std::chrono::steady_clock::now() + limits_.deadline});
-    arm_sweep();
-    return;
-  }
-  launch(std::move(transfer));
+  const auto now = Clock::now();
+  Deadline deadline(limits_.deadline, now);
+  if (held_for_memory_) deadline.stop(now);
+  queue_.push_back(Queued{std::move(transfer), deadline});
+  Finished overdue;
+  start_queued(overdue);
+  settle_slots();
+  arm_deadlines();
+  // Never completes inside start(): the awaiting coroutine is still being suspended there.
+  if (!overdue.empty()) complete_later(std::move(overdue));
 }
 
-void Engine::launch(std::unique_ptr<Transfer> transfer) {
+void Engine::launch(std::unique_ptr<Transfer> transfer, Deadline deadline) {
   CURL* easy = transfer->easy();
-  if (curl_easy_setopt(easy, CURLOPT_SHARE, caches_->handle()) != CURLE_OK) {
+  const PausedBodies::Id id = paused_->next_id();
+  bool ok = curl_easy_setopt(easy, CURLOPT_SHARE, caches_->handle()) == CURLE_OK;
+  ok =
+      ok && curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Engine::on_open_socket) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, static_cast<void*>(this)) == CURLE_OK;
+  ok = ok &&
+       curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Engine::on_close_socket) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, static_cast<void*>(this)) == CURLE_OK;
+  if (!ok) {
+    curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
     abandon_later(std::move(transfer));
     return;
   }
+  transfer->govern(paused_->budget(),
+                   [this, easy, id](std::size_t held) { return may_grow(easy, id, held); });
   const bool was_idle = running_.empty();
-  const auto placed = running_.emplace(easy, std::move(transfer)).first;
+  const auto due = dues_.emplace(deadline.due(), easy);
+  running_.emplace(easy, Running{.transfer = std::move(transfer),
+                                 .deadline = deadline,
+                                 .due = due,
+                                 .id = id,
+                                 .paused = false});
   if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
-    std::unique_ptr<Transfer> refused = std::move(placed->second);
-    running_.erase(placed);
+    std::unique_ptr<Transfer> refused = take_out(easy);
     // It may be cleaned up after the caches are gone.
     curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
     abandon_later(std::move(refused));
     return;
   }
-  if (was_idle) arm_all();
+  if (was_idle) set_active(true);
+}
+
+std::unique_ptr<Transfer> Engine::take_out(CURL* easy) {
+  const auto found = running_.find(easy);
+  if (found == running_.end()) return nullptr;
+  Running& running = found->second;
+  if (!running.paused) dues_.erase(running.due);
+  paused_->ended(running.id);
+  std::unique_ptr<Transfer> transfer = std::move(running.transfer);
+  running_.erase(found);
+  return transfer;
 }
 
 void Engine::start_queued(Finished& overdue) {
-  const auto now = std::chrono::steady_clock::now();
-  while (!queue_.empty() && running_.size() < limits_.max_connections) {
-    Queued next = std::move(queue_.front());
-    queue_.pop_front();
-    if (next.deadline <= now) {
+  if (closed_) return;
+  const auto now = Clock::now();
+  while (!queue_.empty()) {
+    if (paused_->budget().over()) {
+      hold_queue_for_memory(now);
+      break;
+    }
+    Queued& next = queue_.front();
+    if (next.deadline.left(now) < START_MARGIN) {
       overdue.emplace_back(std::move(next.transfer), CURLE_OPERATION_TIMEDOUT);
+      queue_.pop_front();
       continue;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(next.deadline - now);
-    curl_easy_setopt(next.transfer->easy(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-    launch(std::move(next.transfer));
-  }
-}
-
-void Engine::arm_sweep() {
-  if (sweep_armed_ || !sweep_ || queue_.empty()) return;
-  sweep_->expires_at(queue_.front().deadline);
-  sweep_armed_ = true;
-  sweep_->async_wait([self = shared_from_this()](const asio::error_code&) { self->on_sweep(); });
-}
-
-void Engine::on_sweep() {
-  sweep_armed_ = false;
-  if (closed_) return;
-  const auto now = std::chrono::steady_clock::now();
-  Finished overdue;
-  while (!queue_.empty() && queue_.front().deadline <= now) {
-    overdue.emplace_back(std::move(queue_.front().transfer), CURLE_OPERATION_TIMEDOUT);
+    if (!slot_for_one_more()) break;
+    Queued taken = std::move(queue_.front());
     queue_.pop_front();
+    launch(std::move(taken.transfer), taken.deadline);
   }
-  arm_sweep();
-  complete(overdue);
 }
 
 // Never completes inside start(): the awaiting coroutine is still being suspended there.
@@ -157,10 +181,12 @@ void Engine::abandon_later(std::unique_ptr<Transfer> transfer) {
   asio::post(*strand_, [transfer = std::move(transfer)]() mutable { transfer->abandon(); });
 }
 
+void Engine::complete_later(Finished finished) {
+  asio::post(*strand_, [finished = std::move(finished)]() mutable { complete(finished); });
+}
+
 void Engine::close() {
-  const std::lock_guard lock(mutex_);
-  if (context_gone_) return;
-  asio::post(*strand_, [self = shared_from_this()] { self->end_all(); });
+  post_unless_gone([self = shared_from_this()] { self->end_all(); });
 }
 
 void Engine::shut_down() {
@@ -176,24 +202,31 @@ void Engine::end_all() {
   if (closed_) return;
   closed_ = true;
   std::vector<std::unique_ptr<Transfer>> left;
-  left.reserve(running_.size());
-  for (auto& [easy, transfer] : running_) {
+  left.reserve(running_.size() + queue_.size());
+  for (auto& [easy, running] : running_) {
     curl_multi_remove_handle(multi_.get(), easy);
-    left.push_back(std::move(transfer));
+    paused_->ended(running.id);
+    left.push_back(std::move(running.transfer));
   }
   running_.clear();
+  dues_.clear();
   for (auto& queued : queue_) left.push_back(std::move(queued.transfer));
   queue_.clear();
-  for (auto& [socket, watch] : watches_) watch->let_go();
-  watches_.clear();
+  sockets_->clear();
   timer_.reset();
-  sweep_.reset();
+  deadline_timer_.reset();
+  // Closes the connections, through on_close_socket.
   multi_.reset();
+  cap_->leave(member_);
+  member_ = 0;
+  held_ = 0;
   for (auto& transfer : left) transfer->abandon();
 }
 
-int Engine::on_socket(CURL*, curl_socket_t socket, int what, void* self, void*) {
-  static_cast<Engine*>(self)->watch(socket, what);
+int Engine::on_socket(CURL* easy, curl_socket_t socket, int what, void* self, void*) {
+  auto& engine = *static_cast<Engine*>(self);
+  if (engine.closed_ && what != CURL_POLL_REMOVE) return 0;
+  engine.sockets_->request(socket, what, easy);
   return 0;
 }
 
@@ -202,25 +235,39 @@ int Engine::on_timer(CURLM*, long timeout_ms, void* self) {
   return 0;
 }
 
-void Engine::watch(curl_socket_t socket, int what) {
-  auto found = watches_.find(socket);
-  if (what == CURL_POLL_REMOVE) {
-    if (found == watches_.end()) return;
-    found->second->let_go();
-    watches_.erase(found);
-    return;
+curl_socket_t Engine::on_open_socket(void* self, curlsocktype, curl_sockaddr* address) {
+  auto& engine = *static_cast<Engine*>(self);
+  if (engine.closed_) return CURL_SOCKET_BAD;
+  // Every connection holds a slot of the cap; a running transfer has one for its connection.
+  // One that must open a connection of its own while every slot is used by a connection (idle
+  // ones kept for reuse) takes the slot of an idle one.
+  if (engine.open_ >= engine.held_) {
+    if (engine.cap_->try_take(engine.member_)) {
+      ++engine.held_;
+    } else if (!engine.shed_an_idle_connection()) {
+      return CURL_SOCKET_BAD;
+    }
   }
-  if (closed_) return;
-  if (found == watches_.end()) {
-    auto made = std::make_shared<Watch>(*strand_, socket);
-    asio::error_code error;
-    made->descriptor.assign(socket, error);
-    // An unwatched socket leaves its transfer to end by its deadline.
-    if (error) return;
-    found = watches_.emplace(socket, std::move(made)).first;
+  const curl_socket_t socket =
+      ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (socket == CURL_SOCKET_BAD) return CURL_SOCKET_BAD;
+  if (!engine.sockets_->opened(socket)) {
+    ::close(socket);
+    return CURL_SOCKET_BAD;
   }
-  found->second->wanted = what;
-  arm(found->second);
+  ++engine.open_;
+  return socket;
+}
+
+// The watch ends first, while the descriptor is still this socket's: once closed, its number may
+// go to a new socket at once, on this loop or another.
+int Engine::on_close_socket(void* self, curl_socket_t socket) {
+  auto& engine = *static_cast<Engine*>(self);
+  engine.sockets_->closing(socket);
+  if (!engine.closed_) {
+    if (engine.shed_.erase(socket) == 0 && engine.open_ > 0) --engine.open_;
+  }
+  return ::close(socket);
 }
 
 void Engine::wake_after(long timeout_ms) {
@@ -228,7 +275,7 @@ void Engine::wake_after(long timeout_ms) {
     due_.reset();
     return;
   }
-  due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  due_ = Clock::now() + std::chrono::milliseconds(timeout_ms);
   schedule_wake();
 }
 
@@ -236,7 +283,7 @@ void Engine::wake_after(long timeout_ms) {
 // call: a handler posted to the strand runs on the loop's next turn.
 void Engine::schedule_wake() {
   if (!due_ || running_.empty()) return;
-  if (*due_ > std::chrono::steady_clock::now()) {
+  if (*due_ > Clock::now()) {
     arm_timer();
     return;
   }
@@ -246,24 +293,6 @@ void Engine::schedule_wake() {
     self->wake_posted_ = false;
     self->on_due();
   });
-}
-
-void Engine::arm(const std::shared_ptr<Watch>& watch) {
-  if (running_.empty() || watch->removed) return;
-  const auto wait = [&](asio::posix::descriptor_base::wait_type type, int direction) {
-    watch->descriptor.async_wait(
-        type, [self = shared_from_this(), watch, direction](const asio::error_code& error) {
-          self->on_ready(watch, direction, error);
-        });
-  };
-  if ((watch->wanted & CURL_POLL_IN) && !watch->reading) {
-    watch->reading = true;
-    wait(asio::posix::descriptor_base::wait_read, CURL_CSELECT_IN);
-  }
-  if ((watch->wanted & CURL_POLL_OUT) && !watch->writing) {
-    watch->writing = true;
-    wait(asio::posix::descriptor_base::wait_write, CURL_CSELECT_OUT);
-  }
 }
 
 void Engine::arm_timer() {
@@ -277,38 +306,18 @@ void Engine::arm_timer() {
   });
 }
 
-void Engine::arm_all() {
-  for (auto& [socket, watch] : watches_) arm(watch);
-  schedule_wake();
-}
-
 // With nothing in flight no wait stays pending: a wait is outstanding work of the context.
-void Engine::disarm_all() {
-  for (auto& [socket, watch] : watches_) {
-    asio::error_code ignored;
-    watch->descriptor.cancel(ignored);
+void Engine::set_active(bool active) {
+  sockets_->set_active(active);
+  if (active) {
+    schedule_wake();
+    return;
   }
   if (timer_armed_) {
     timer_->cancel();
     timer_armed_ = false;
     ++timer_generation_;
   }
-  if (sweep_armed_) sweep_->cancel();
-}
-
-void Engine::on_ready(const std::shared_ptr<Watch>& watch, int direction,
-                      const asio::error_code& error) {
-  (direction == CURL_CSELECT_IN ? watch->reading : watch->writing) = false;
-  if (closed_ || watch->removed) return;
-  if (error == asio::error::operation_aborted) {
-    // Cancelled while idle; a transfer may have started since.
-    arm(watch);
-    return;
-  }
-  const int wanted = direction == CURL_CSELECT_IN ? CURL_POLL_IN : CURL_POLL_OUT;
-  if ((watch->wanted & wanted) == 0) return;
-  act(watch->socket, error ? CURL_CSELECT_ERR : direction);
-  arm(watch);
 }
 
 void Engine::on_timer_fired(std::uint64_t generation) {
@@ -319,7 +328,7 @@ void Engine::on_timer_fired(std::uint64_t generation) {
 
 void Engine::on_due() {
   if (closed_ || !due_) return;
-  if (std::chrono::steady_clock::now() < *due_) {
+  if (Clock::now() < *due_) {
     arm_timer();
     return;
   }
@@ -333,6 +342,7 @@ void Engine::on_due() {
 }
 
 void Engine::act(curl_socket_t socket, int events) {
+  if (closed_) return;
   int running = 0;
   curl_multi_socket_action(multi_.get(), socket, events, &running);
   complete_finished();
@@ -345,21 +355,226 @@ void Engine::complete_finished() {
     if (message->msg != CURLMSG_DONE) continue;
     CURL* easy = message->easy_handle;
     const CURLcode result = message->data.result;
+    // A slot asked back is paid with this connection, now idle, rather than with the next one
+    // to fall idle: libcurl can tell its socket only while the transfer is in the multi handle.
+    if (owed_ > 0) {
+      curl_socket_t socket = CURL_SOCKET_BAD;
+      if (curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+          socket != CURL_SOCKET_BAD) {
+        shed(socket);
+      }
+    }
     curl_multi_remove_handle(multi_.get(), easy);
-    const auto found = running_.find(easy);
-    if (found == running_.end()) continue;
-    finished.emplace_back(std::move(found->second), result);
-    running_.erase(found);
+    auto transfer = take_out(easy);
+    if (transfer) finished.emplace_back(std::move(transfer), result);
   }
-  if (finished.empty()) return;
+  after_changes(finished);
+}
+
+void Engine::after_changes(Finished& finished) {
+  if (closed_) {
+    complete(finished);
+    return;
+  }
+  settle_slots();
   start_queued(finished);
-  if (running_.empty()) disarm_all();
+  settle_slots();
+  arm_deadlines();
+  if (running_.empty()) set_active(false);
   complete(finished);
 }
 
 // Completions resume their coroutines here, which may start exchanges on this engine.
 void Engine::complete(Finished& finished) {
   for (auto& [transfer, result] : finished) transfer->complete(result);
+}
+
+bool Engine::slot_for_one_more() {
+  if (held_ >= std::max(open_, running_.size() + 1)) return true;
+  if (cap_->try_take(member_)) {
+    ++held_;
+    return true;
+  }
+  if (!waiting_for_slot_) {
+    waiting_for_slot_ = true;
+    cap_->wait(member_);
+  }
+  return false;
+}
+
+// Slots beyond the connections and transfers go back, those asked for first; while no transfer
+// runs, every connection is idle and one is shut down for each slot asked back.
+void Engine::settle_slots() {
+  if (closed_) return;
+  const bool queue_may_use = !queue_.empty() && !held_for_memory_;
+  while (held_ > std::max(open_, running_.size()) && (owed_ > 0 || !queue_may_use)) {
+    --held_;
+    if (owed_ > 0) --owed_;
+    cap_->give_back(member_);
+  }
+  if (owed_ == 0 || !running_.empty()) return;
+  for (const curl_socket_t socket : sockets_->unwatched_own()) {
+    if (owed_ == 0) break;
+    if (shed_.contains(socket)) continue;
+    shed(socket);
+    if (held_ > std::max(open_, running_.size())) {
+      --held_;
+      --owed_;
+      cap_->give_back(member_);
+    }
+  }
+}
+
+// The connection ends now; libcurl finds it dead when it next looks and closes the descriptor
+// then. The descriptor stays this engine's until that close, so its number cannot go elsewhere.
+void Engine::shed(curl_socket_t socket) {
+  if (!sockets_->is_own(socket) || shed_.contains(socket)) return;
+  ::shutdown(socket, SHUT_RDWR);
+  shed_.insert(socket);
+  if (open_ > 0) --open_;
+}
+
+bool Engine::shed_an_idle_connection() {
+  // A paused transfer's connection is watched for nothing while it waits, yet is not idle.
+  std::unordered_set<curl_socket_t> paused;
+  for (const auto& [easy, running] : running_) {
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (running.paused && curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK) {
+      paused.insert(socket);
+    }
+  }
+  for (const curl_socket_t socket : sockets_->unwatched_own()) {
+    if (shed_.contains(socket) || paused.contains(socket)) continue;
+    shed(socket);
+    return true;
+  }
+  return false;
+}
+
+void Engine::on_granted() {
+  waiting_for_slot_ = false;
+  if (closed_) return;
+  ++held_;
+  Finished overdue;
+  after_changes(overdue);
+}
+
+void Engine::on_asked_for_slot() {
+  if (closed_) return;
+  ++owed_;
+  settle_slots();
+}
+
+bool Engine::may_grow(CURL* easy, PausedBodies::Id id, std::size_t held) {
+  if (closed_) return true;
+  const bool go = paused_->pause_or_pass(id, held, [weak = weak_from_this(), id] {
+    if (const auto self = weak.lock()) self->post_unless_gone([self, id] { self->resume(id); });
+  });
+  if (go) return true;
+  const auto found = running_.find(easy);
+  if (found != running_.end() && !found->second.paused) {
+    Running& running = found->second;
+    running.paused = true;
+    dues_.erase(running.due);
+    running.deadline.stop(Clock::now());
+  }
+  return false;
+}
+
+void Engine::resume(PausedBodies::Id id) {
+  if (closed_) return;
+  const auto found = std::find_if(running_.begin(), running_.end(),
+                                  [id](const auto& entry) { return entry.second.id == id; });
+  if (found == running_.end() || !found->second.paused) return;
+  CURL* easy = found->first;
+  Running& running = found->second;
+  running.paused = false;
+  running.deadline.restart(Clock::now());
+  running.due = dues_.emplace(running.deadline.due(), easy);
+  arm_deadlines();
+  // Bytes libcurl held back are handed over inside this call; a failure there is the end.
+  const CURLcode result = curl_easy_pause(easy, CURLPAUSE_CONT);
+  if (result != CURLE_OK) {
+    curl_multi_remove_handle(multi_.get(), easy);
+    Finished finished;
+    if (auto transfer = take_out(easy)) finished.emplace_back(std::move(transfer), result);
+    after_changes(finished);
+    return;
+  }
+  schedule_wake();
+}
+
+void Engine::hold_queue_for_memory(Clock::time_point now) {
+  if (!held_for_memory_) {
+    held_for_memory_ = true;
+    for (auto& queued : queue_) queued.deadline.stop(now);
+  }
+  if (memory_wait_armed_) return;
+  memory_wait_armed_ = true;
+  paused_->budget().when_free([weak = weak_from_this()] {
+    if (const auto self = weak.lock()) self->post_unless_gone([self] { self->on_memory_free(); });
+  });
+}
+
+void Engine::on_memory_free() {
+  memory_wait_armed_ = false;
+  if (closed_) return;
+  const auto now = Clock::now();
+  held_for_memory_ = false;
+  for (auto& queued : queue_) queued.deadline.restart(now);
+  Finished overdue;
+  after_changes(overdue);
+}
+
+void Engine::arm_deadlines() {
+  if (!deadline_timer_) return;
+  std::optional<Clock::time_point> next;
+  if (!dues_.empty()) next = dues_.begin()->first;
+  if (!held_for_memory_ && !queue_.empty()) {
+    const auto queued = queue_.front().deadline.due();
+    if (!next || queued < *next) next = queued;
+  }
+  if (!next) {
+    // Nothing left to time: no wait may stay pending.
+    if (deadline_armed_) {
+      deadline_timer_->cancel();
+      deadline_armed_.reset();
+      ++deadline_generation_;
+    }
+    return;
+  }
+  // A wait armed for a deadline that has since gone fires early and re-arms.
+  if (deadline_armed_ && *deadline_armed_ <= *next) return;
+  deadline_timer_->expires_at(*next);
+  deadline_armed_ = *next;
+  const std::uint64_t generation = ++deadline_generation_;
+  deadline_timer_->async_wait([self = shared_from_this(), generation](const asio::error_code&) {
+    self->on_deadlines(generation);
+  });
+}
+
+// An exchange whose time ran out ends as libcurl's own timeout would end it: before its response
+// head, it got no response; after it, its body did not come whole.
+void Engine::on_deadlines(std::uint64_t generation) {
+  if (closed_ || generation != deadline_generation_) return;
+  deadline_armed_.reset();
+  const auto now = Clock::now();
+  Finished finished;
+  while (!dues_.empty() && dues_.begin()->first <= now) {
+    CURL* easy = dues_.begin()->second;
+    curl_multi_remove_handle(multi_.get(), easy);
+    auto transfer = take_out(easy);
+    if (!transfer) {
+      dues_.erase(dues_.begin());
+      continue;
+    }
+    finished.emplace_back(std::move(transfer), CURLE_OPERATION_TIMEDOUT);
+  }
+  while (!held_for_memory_ && !queue_.empty() && queue_.front().deadline.due() <= now) {
+    finished.emplace_back(std::move(queue_.front().transfer), CURLE_OPERATION_TIMEDOUT);
+    queue_.pop_front();
+  }
+  after_changes(finished);
 }
 
 }  // namespace plv::http::detail

@@ -9,14 +9,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "platform/http/connection_cap.h"
+#include "platform/http/deadline.h"
+#include "platform/http/paused_bodies.h"
 #include "platform/http/shared_caches.h"
+#include "platform/http/socket_watches.h"
 #include "platform/http/transfer.h"
 
 namespace plv::http::detail {
@@ -31,19 +37,26 @@ namespace plv::http::detail {
 // inside one of its callbacks; the completion may start further exchanges on the same engine.
 // While no exchange is in flight the engine keeps no wait pending, so that it never keeps its
 // context's run() from returning.
+//
+// The engine opens and closes its sockets itself, so that a socket's watch always ends before its
+// descriptor is closed; keeps every exchange's deadline on its own timer, whatever libcurl does;
+// holds a slot of the client's connection cap for each connection it keeps; and pauses a transfer
+// whose body would grow while the memory budget is over.
 class Engine : public std::enable_shared_from_this<Engine> {
  public:
   struct Limits {
-    // Transfers running at once, and so connections open at once; the others wait in the
-    // engine's queue. As many idle connections are kept for reuse.
+    // The most connections libcurl keeps for this engine; the client's cap holds them all.
     std::size_t max_connections;
-    // The whole-request deadline every transfer of this engine was configured with.
+    // The time each exchange is given, from its start until its body has been read; time spent
+    // waiting for memory does not count.
     std::chrono::milliseconds deadline;
   };
 
   // Null when libcurl cannot give a multi handle. `executor` is an executor of the context.
   [[nodiscard]] static std::shared_ptr<Engine> make(const asio::any_io_executor& executor,
                                                     std::shared_ptr<SharedCaches> caches,
+                                                    std::shared_ptr<ConnectionCap> cap,
+                                                    std::shared_ptr<PausedBodies> paused,
                                                     Limits limits);
   ~Engine();
   Engine(const Engine&) = delete;
@@ -59,78 +72,123 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // go of every Asio object, before the context's services go away.
   void shut_down();
 
+  // An exchange that has not ended is started this long before its deadline at the latest: one
+  // with less time left fails at once instead of taking a connection.
+  static constexpr std::chrono::milliseconds START_MARGIN{10};
+
  private:
-  struct Watch;
   struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
   };
   using Strand = asio::strand<asio::any_io_executor>;
+  using Clock = Deadline::Clock;
 
-  // A transfer waiting for one of the engine's connections, and when its deadline passes.
+  struct Running {
+    std::unique_ptr<Transfer> transfer;
+    Deadline deadline;
+    std::multimap<Clock::time_point, CURL*>::iterator due;  // in dues_ while the clock runs
+    PausedBodies::Id id;
+    bool paused = false;
+  };
+  // A transfer waiting for a connection slot, or for memory.
   struct Queued {
     std::unique_ptr<Transfer> transfer;
-    std::chrono::steady_clock::time_point deadline;
+    Deadline deadline;
   };
   using Finished = std::vector<std::pair<std::unique_ptr<Transfer>, CURLcode>>;
 
   Engine(const asio::any_io_executor& executor, std::shared_ptr<SharedCaches> caches,
-         Limits limits);
+         std::shared_ptr<ConnectionCap> cap, std::shared_ptr<PausedBodies> paused, Limits limits);
 
   void adopt(std::unique_ptr<Transfer> transfer);
   void abandon_later(std::unique_ptr<Transfer> transfer);
+  void complete_later(Finished finished);
   void end_all();
+  // Posts `work` to the strand unless the context is going away.
+  template <class Work>
+  void post_unless_gone(Work work);
 
+  // libcurl's callbacks.
   static int on_socket(CURL* easy, curl_socket_t socket, int what, void* self, void* watch);
   static int on_timer(CURLM* multi, long timeout_ms, void* self);
-  void watch(curl_socket_t socket, int what);
+  static curl_socket_t on_open_socket(void* self, curlsocktype purpose, curl_sockaddr* address);
+  static int on_close_socket(void* self, curl_socket_t socket);
   void wake_after(long timeout_ms);
 
-  void arm(const std::shared_ptr<Watch>& watch);
   void arm_timer();
   void schedule_wake();
-  void arm_all();
-  void disarm_all();
-  void on_ready(const std::shared_ptr<Watch>& watch, int direction, const asio::error_code& error);
+  void set_active(bool active);
   void on_timer_fired(std::uint64_t generation);
   void on_due();
   // Hands libcurl an event (a socket's readiness, or CURL_SOCKET_TIMEOUT), then completes the
   // transfers it finished.
   void act(curl_socket_t socket, int events);
   void complete_finished();
+  // After transfers ended: slots, the queue, timers, and then the completions.
+  void after_changes(Finished& finished);
   static void complete(Finished& finished);
 
-  // libcurl is given at most `max_connections` transfers, so that none waits in its own queue:
-  // libcurl checks a deadline only once the transfer holds a connection, and every removal
-  // searches its queue. The others wait in `queue_`, in order of their deadlines; a transfer
-  // that leaves it gets the time left, and one whose deadline passes there ends as libcurl's own
-  // timeout would end it.
-  void launch(std::unique_ptr<Transfer> transfer);
+  // libcurl is given only the transfers that hold a connection slot, so that none waits in its
+  // own queue (where no deadline of ours could reach it, and every removal searches it). The
+  // others wait in `queue_`, in order of their deadlines.
+  void launch(std::unique_ptr<Transfer> transfer, Deadline deadline);
   void start_queued(Finished& overdue);
-  void arm_sweep();
-  void on_sweep();
+  std::unique_ptr<Transfer> take_out(CURL* easy);
+
+  // Connection slots: `held_` of the cap's, for `open_` connections and the running transfers.
+  [[nodiscard]] bool slot_for_one_more();
+  void settle_slots();
+  void shed(curl_socket_t socket);
+  [[nodiscard]] bool shed_an_idle_connection();
+  void on_granted();
+  void on_asked_for_slot();
+
+  // Memory: a body that would grow while the budget is over pauses; the queue waits.
+  [[nodiscard]] bool may_grow(CURL* easy, PausedBodies::Id id, std::size_t held);
+  void resume(PausedBodies::Id id);
+  void hold_queue_for_memory(Clock::time_point now);
+  void on_memory_free();
+
+  void arm_deadlines();
+  void on_deadlines(std::uint64_t generation);
 
   // Reset by shut_down(): a strand or timer must not outlive its context's services.
   std::optional<Strand> strand_;
   std::optional<asio::steady_timer> timer_;
+  std::optional<asio::steady_timer> deadline_timer_;
   std::shared_ptr<SharedCaches> caches_;  // outlives multi_ and every easy handle
+  std::shared_ptr<ConnectionCap> cap_;
+  std::shared_ptr<PausedBodies> paused_;
+  std::shared_ptr<SocketWatches> sockets_;
   std::unique_ptr<CURLM, MultiDeleter> multi_;
-  std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches_;
-  std::unordered_map<CURL*, std::unique_ptr<Transfer>> running_;  // those libcurl holds
+  std::unordered_map<CURL*, Running> running_;  // those libcurl holds
+  std::multimap<Clock::time_point, CURL*> dues_;
   Limits limits_;
   std::deque<Queued> queue_;
-  std::optional<asio::steady_timer> sweep_;
-  bool sweep_armed_ = false;
+
+  ConnectionCap::Member member_ = 0;
+  std::size_t held_ = 0;  // slots of the cap this engine holds
+  std::size_t open_ = 0;  // connections it has open, those shut down for the cap not counted
+  std::size_t owed_ = 0;  // slots the cap asked back
+  bool waiting_for_slot_ = false;
+  std::unordered_set<curl_socket_t> shed_;  // shut down for the cap, not yet closed by libcurl
+
+  bool held_for_memory_ = false;  // the queue waits for the budget; its clocks are stopped
+  bool memory_wait_armed_ = false;
 
   // The wake-up libcurl asked for, and the one wait armed for it: a wait that fires early or is
   // no longer wanted re-arms or does nothing, instead of being cancelled on every change.
-  std::optional<std::chrono::steady_clock::time_point> due_;
+  std::optional<Clock::time_point> due_;
   bool timer_armed_ = false;
   bool wake_posted_ = false;
   std::uint64_t timer_generation_ = 0;
+  // The same for the earliest deadline.
+  std::optional<Clock::time_point> deadline_armed_;
+  std::uint64_t deadline_generation_ = 0;
   bool closed_ = false;
 
   std::mutex mutex_;
-  bool context_gone_ = false;  // guarded by mutex_: close() posts nothing once it is set
+  bool context_gone_ = false;  // guarded by mutex_: nothing is posted once it is set
 };
 
 }  // namespace plv::http::detail

@@ -5,6 +5,8 @@
 #include <expected>
 #include <string>
 
+#include "platform/memory/budget.h"
+
 namespace plv::http {
 
 // The most bytes of one response body that are kept, as for one input line: a tracker that sends
@@ -24,11 +26,13 @@ struct Request {
 };
 
 // A response whose head and whole body arrived, whatever its status; or an error status (outside
-// 200 to 299) whose body passed MAX_BODY_BYTES, cut to that size (`body_cut`).
+// 200 to 299) whose body passed MAX_BODY_BYTES, cut to that size (`body_cut`). The body's bytes
+// stay charged to the memory budget until `charge` is ended or dropped, by whoever holds the body.
 struct Response {
   std::uint16_t status = 0;
   std::string body;
   bool body_cut = false;
+  memory::Charge charge;
 };
 
 // Why no whole response came back, with the text the user sees.

@@ -1,7 +1,6 @@
 #include "platform/http/transfer.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <initializer_list>
@@ -60,15 +59,14 @@ Transfer::Transfer(std::string url, std::string body)
 
 Transfer::~Transfer() = default;
 
-std::unique_ptr<Transfer> Transfer::make(const Request& request, std::string url,
-                                         std::chrono::milliseconds timeout) {
+std::unique_ptr<Transfer> Transfer::make(const Request& request, std::string url) {
   std::string body = request.method == Method::Post ? request.body : std::string();
   std::unique_ptr<Transfer> transfer(new Transfer(std::move(url), std::move(body)));
-  if (!transfer->configure(request, timeout)) return nullptr;
+  if (!transfer->configure(request)) return nullptr;
   return transfer;
 }
 
-bool Transfer::configure(const Request& request, std::chrono::milliseconds timeout) {
+bool Transfer::configure(const Request& request) {
   easy_.reset(curl_easy_init());
   if (!easy_) return false;
   CURL* easy = easy_.get();
@@ -98,7 +96,9 @@ bool Transfer::configure(const Request& request, std::chrono::milliseconds timeo
   set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   set(CURLOPT_HTTPHEADER, headers_.get());
   set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+  // No timeout of libcurl's: the engine ends the exchange at its deadline, whose clock stops
+  // while the transfer is paused for memory (libcurl's would run on).
+  set(CURLOPT_TIMEOUT_MS, 0L);
   // A GET follows redirects within http and https, each only once its head is complete
   // (before_request). libcurl drops a custom Authorization header when a redirect leads to
   // another host, port or scheme (CURLOPT_UNRESTRICTED_AUTH stays off). A POST or DELETE is never
@@ -201,19 +201,22 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
   const std::size_t bytes = size * count;
   // Only the final response's body is the answer.
   if (!transfer.final_head_complete_) return bytes;
-  std::string& body = transfer.response_body_;
-  const std::size_t room = MAX_BODY_BYTES - body.size();
-  // A body without Content-Length grows in powers of two, which meet the limit exactly: the
-  // string's own growth would step past it, holding nearly twice the limit while it copies.
-  if (body.capacity() - body.size() < bytes) {
-    body.reserve(std::min(std::bit_ceil(body.size() + bytes), MAX_BODY_BYTES));
+  // libcurl hands the same bytes again once the transfer is resumed.
+  memory::Charge& charge = transfer.charge_;
+  if (charge.budget() != nullptr && charge.budget()->over() && transfer.may_grow_ &&
+      !transfer.may_grow_(charge.bytes())) {
+    return CURL_WRITEFUNC_PAUSE;
   }
+  BodyBuffer& body = transfer.response_body_;
+  const std::size_t room = MAX_BODY_BYTES - body.size();
   if (bytes > room) {
     body.append(data, room);
+    charge.add(room);
     transfer.body_cut_ = true;
     return 0;  // ends the exchange: nothing past the limit is read
   }
   body.append(data, bytes);
+  charge.add(bytes);
   return bytes;
 }
 
@@ -226,13 +229,16 @@ void Transfer::complete(CURLcode result) {
     finish(std::unexpected(failures::sending(url_)));
   } else if (body_cut_) {
     if (is_success(status)) {
-      response_body_ = std::string();
+      response_body_.clear();
       finish(std::unexpected(failures::body_too_large(status)));
     } else {
-      finish(Response{.status = status, .body = std::move(response_body_), .body_cut = true});
+      finish(Response{.status = status,
+                      .body = response_body_.take(),
+                      .body_cut = true,
+                      .charge = std::move(charge_)});
     }
   } else if (result == CURLE_OK) {
-    finish(Response{.status = status, .body = std::move(response_body_)});
+    finish(Response{.status = status, .body = response_body_.take(), .charge = std::move(charge_)});
   } else {
     finish(std::unexpected(failures::body(status)));
   }
@@ -241,6 +247,10 @@ void Transfer::complete(CURLcode result) {
 void Transfer::abandon() { finish(std::unexpected(failures::sending(url_))); }
 
 void Transfer::finish(Outcome outcome) {
+  if (!outcome) {
+    response_body_.clear();
+    charge_.end();
+  }
   if (!done_) return;
   Completion done = std::move(done_);
   done_ = nullptr;

@@ -11,20 +11,25 @@
 #include <string>
 #include <string_view>
 
+#include "platform/http/body_buffer.h"
 #include "platform/http/request.h"
+#include "platform/memory/budget.h"
 
 namespace plv::http::detail {
 
 // Receives the outcome exactly once, on libcurl's thread; it must hand it on, not run there.
 using Completion = std::move_only_function<void(Outcome)>;
+// Asked, on libcurl's thread, whether a body holding this many bytes may grow while the memory
+// budget is over; false pauses the transfer until its engine resumes it.
+using MayGrow = std::move_only_function<bool(std::size_t held)>;
 
 // One exchange: the libcurl easy handle configured for the request, the bytes that arrived and
 // the completion waiting for them. It lives on the engine's thread from submission to the end.
 class Transfer {
  public:
   // `url` is the checked, re-serialised URL. Null when libcurl cannot give a configured handle.
-  [[nodiscard]] static std::unique_ptr<Transfer> make(const Request& request, std::string url,
-                                                      std::chrono::milliseconds timeout);
+  // The deadline is the engine's: libcurl is given none.
+  [[nodiscard]] static std::unique_ptr<Transfer> make(const Request& request, std::string url);
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -32,6 +37,12 @@ class Transfer {
   [[nodiscard]] CURL* easy() const { return easy_.get(); }
   // Set once, before the transfer is submitted.
   void on_done(Completion done) { done_ = std::move(done); }
+  // Set once, before the transfer runs: the body's bytes are charged to `budget`, and the charge
+  // goes with the body into the Response.
+  void govern(memory::Budget& budget, MayGrow may_grow) {
+    charge_ = memory::Charge(budget);
+    may_grow_ = std::move(may_grow);
+  }
 
   // Ends the exchange with libcurl's result and hands the outcome to the completion.
   void complete(CURLcode result);
@@ -47,7 +58,7 @@ class Transfer {
   };
 
   Transfer(std::string url, std::string body);
-  [[nodiscard]] bool configure(const Request& request, std::chrono::milliseconds timeout);
+  [[nodiscard]] bool configure(const Request& request);
   void finish(Outcome outcome);
 
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
@@ -60,7 +71,9 @@ class Transfer {
   std::string request_body_;  // libcurl reads it in place: it must outlive the exchange
   std::unique_ptr<CURL, EasyDeleter> easy_;
   std::unique_ptr<curl_slist, ListDeleter> headers_;
-  std::string response_body_;
+  BodyBuffer response_body_;
+  memory::Charge charge_;  // what response_body_ holds
+  MayGrow may_grow_;
   Completion done_;
   // Whether a head has begun and not yet ended, the first Location it names that is not empty
   // (which makes a 3xx head a redirect), and whether the final head, the one whose body is the

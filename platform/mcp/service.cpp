@@ -200,14 +200,17 @@ void Service::start_task(Message message) {
   RequestContext context{.id = std::move(message.id), .peer = peer_};
   Request request{.method = std::move(message.method), .params = std::move(message.params)};
   auto answering = answer_request(handler_, std::move(request), std::move(context));
+  const auto placed = here ? TaskLoops::Placement{executor_, 0} : task_loops_->place();
   // The answer is written, and the task counted out, on this loop wherever the task ran.
-  asio::co_spawn(here ? executor_ : task_loops_->next(), std::move(answering),
-                 asio::bind_executor(executor_, [self = shared_from_this(), here](
-                                                    std::exception_ptr error, std::string line) {
-                   if (error) task_threw(error);
-                   self->output_.write_line(std::move(line));
-                   self->task_finished(here);
-                 }));
+  asio::co_spawn(
+      placed.executor, std::move(answering),
+      asio::bind_executor(executor_, [self = shared_from_this(), here, loop = placed.loop](
+                                         std::exception_ptr error, std::string line) {
+        if (error) task_threw(error);
+        self->output_.write_line(std::move(line));
+        if (!here) self->task_loops_->done(loop);
+        self->task_finished(here);
+      }));
 }
 
 void Service::task_finished(bool on_this_loop) {

@@ -14,8 +14,8 @@ namespace plv::mcp {
 // request tasks while the reading loop is busy. A loop is started only when it is first asked
 // for: a session that never has many calls in flight starts none.
 //
-// next() must be called from one thread (the reading loop). Every task placed on a loop must
-// have ended before the loops are dropped.
+// place() and done() must be called from one thread (the reading loop). Every task placed on a
+// loop must have ended before the loops are dropped.
 class TaskLoops {
  public:
   explicit TaskLoops(std::size_t count);
@@ -24,8 +24,14 @@ class TaskLoops {
   TaskLoops(const TaskLoops&) = delete;
   TaskLoops& operator=(const TaskLoops&) = delete;
 
-  // The executor of the next loop in turn, started if it is not yet.
-  [[nodiscard]] asio::any_io_executor next();
+  struct Placement {
+    asio::any_io_executor executor;
+    std::size_t loop;
+  };
+  // The loop running the fewest tasks placed here (the first such, a loop not yet started
+  // counting as idle), started if need be. Each placement is ended by done() with its loop.
+  [[nodiscard]] Placement place();
+  void done(std::size_t loop);
 
   [[nodiscard]] std::size_t started() const { return loops_.size(); }
 
@@ -38,8 +44,8 @@ class TaskLoops {
   };
 
   std::size_t count_;
-  std::size_t turn_ = 0;
   std::vector<std::unique_ptr<Loop>> loops_;
+  std::vector<std::size_t> load_;  // tasks running on each loop, started or not
 };
 
 }  // namespace plv::mcp

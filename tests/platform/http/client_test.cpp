@@ -160,8 +160,9 @@ TEST_F(ExchangeTest, ClientGoingAwayEndsExchangesInFlight) {
   auto client = make_client(std::chrono::seconds(60));
   ASSERT_NE(client, nullptr);
   auto outcome = std::make_shared<std::optional<Outcome>>();
-  asio::co_spawn(io_, client->exchange(get("/api/slow")),
-                 [outcome](std::exception_ptr, Outcome result) { outcome->emplace(result); });
+  asio::co_spawn(
+      io_, client->exchange(get("/api/slow")),
+      [outcome](std::exception_ptr, Outcome result) { outcome->emplace(std::move(result)); });
   std::thread runner([this] { io_.run_for(std::chrono::seconds(30)); });
   const bool arrived = tracker_.wait_for_requests(1);
   client.reset();

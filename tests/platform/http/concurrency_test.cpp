@@ -17,6 +17,7 @@
 
 #include "platform/http/client.h"
 #include "tests/fixtures/fake_tracker.h"
+#include "tests/fixtures/run.h"
 #include "tests/platform/http/exchange.h"
 
 namespace plv::http {
@@ -121,8 +122,9 @@ TEST(ExchangeConcurrency, QueuedExchangesEndByTheirDeadlineWhenTheTrackerHangs) 
   asio::io_context io;
   std::vector<std::optional<Outcome>> outcomes(EXCHANGES);
   for (auto& slot : outcomes) {
-    asio::co_spawn(io, (*client)->exchange(request(Method::Get, tracker.url("/api/hung"))),
-                   [&slot](std::exception_ptr, Outcome outcome) { slot.emplace(outcome); });
+    asio::co_spawn(
+        io, (*client)->exchange(request(Method::Get, tracker.url("/api/hung"))),
+        [&slot](std::exception_ptr, Outcome outcome) { slot.emplace(std::move(outcome)); });
   }
   // Well below the tracker's 30 seconds: only the deadlines can end these exchanges in time.
   io.run_for(std::chrono::seconds(20));
@@ -132,6 +134,36 @@ TEST(ExchangeConcurrency, QueuedExchangesEndByTheirDeadlineWhenTheTrackerHangs) 
     EXPECT_EQ(outcome->error().description,
               "error sending request for url (" + tracker.url("/api/hung") + ")");
   }
+}
+
+// Every slot of the cap held by an idle connection: an exchange that needs a connection of its
+// own (here, to another origin) takes the slot of one of them rather than failing.
+TEST(ExchangeConcurrency, AnExchangeNeedingANewConnectionTakesTheSlotOfAnIdleOne) {
+  constexpr std::size_t CAP = 2;
+  fixtures::FakeTracker first;
+  fixtures::FakeTracker second;
+  first.answer_always(fixtures::reply(200, "first").after(std::chrono::milliseconds(50)));
+  second.answer_always(fixtures::reply(200, "second"));
+  auto client =
+      Client::create(Options{.timeout = std::chrono::seconds(10), .max_connections = CAP});
+  ASSERT_TRUE(client.has_value());
+  asio::io_context io;
+  std::vector<std::optional<Outcome>> outcomes(CAP);
+  for (auto& slot : outcomes) {
+    asio::co_spawn(
+        io, (*client)->exchange(request(Method::Get, first.url("/api/a"))),
+        [&slot](std::exception_ptr, Outcome outcome) { slot.emplace(std::move(outcome)); });
+  }
+  io.run_for(std::chrono::seconds(30));
+  for (const auto& outcome : outcomes) {
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_TRUE(outcome->has_value()) << outcome->error().description;
+  }
+  ASSERT_EQ(first.connections_accepted(), CAP);
+  auto other = fixtures::run(io, (*client)->exchange(request(Method::Get, second.url("/api/b"))));
+  ASSERT_TRUE(other.has_value());
+  ASSERT_TRUE(other->has_value()) << other->error().description;
+  EXPECT_EQ((*other)->body, "second");
 }
 
 // One client serving two event loops, each run by a thread of its own: every exchange gets its

@@ -154,7 +154,8 @@ TEST(Settle, ErrorBodyCutInsideACharacterDropsThatCharacter) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.body)));
     const auto settled = detail::settle(
         "http://h/api/x",
-        plv::http::Response{.status = 400, .body = std::string(c.body), .body_cut = true});
+        plv::http::Response{
+            .status = 400, .body = std::string(c.body), .body_cut = true, .charge = {}});
     ASSERT_FALSE(settled.result.has_value());
     EXPECT_FALSE(settled.retryable);
     EXPECT_EQ(settled.result.error().to_string(),
