@@ -110,33 +110,52 @@ std::optional<std::uint64_t> dropped_count(const std::string& line, std::size_t 
   return std::stoull(line.substr(at + DROPPED_LINES.size()));
 }
 
+// Where a whole log line begins inside `line`, from `from` on; npos when none does.
+std::size_t log_line_start(const std::string& line, std::size_t from) {
+  for (std::size_t at = line.find('-', from); at != std::string::npos;
+       at = line.find('-', at + 1)) {
+    if (at >= 4 && is_log_line(line.substr(at - 4))) return at - 4;
+  }
+  return std::string::npos;
+}
+
 // What one stream of the server carried, line by line: replies, log lines and the counts of
 // dropped lines. On a pipe of its own every log line is whole. On the pipe it shares with
 // standard output a log line still comes whole, but it may land inside a long reply that the
-// pipe took in pieces, so that it is looked for anywhere in a line.
+// pipe took in pieces: the log line then ends the line that the reply began, and the reply goes
+// on in the next one. Such a log line is cut out, and the reply's pieces joined again.
 class Seen {
  public:
   explicit Seen(bool log_lines_whole) : log_lines_whole_(log_lines_whole) {}
 
   void take(const std::string& line) {
-    const auto id = reply_id(line);
-    if (id) {
-      EXPECT_TRUE(replies_.insert(*id).second) << "answered twice: " << *id;
-    }
     if (log_lines_whole_) {
-      if (id) return;
+      if (count_reply(line)) return;
       EXPECT_TRUE(is_log_line(line)) << line.substr(0, 200);
       add(dropped_count(line, TIME_STAMP));
       return;
     }
-    const auto at = line.find(DROPPED_LINES);
-    if (at != std::string::npos) add(dropped_count(line, at));
+    const std::size_t log_at = is_log_line(line) ? 0 : log_line_start(line, 1);
+    if (log_at == std::string::npos) {
+      (void)count_reply(reply_piece_ + line);
+      reply_piece_.clear();
+      return;
+    }
+    reply_piece_ += line.substr(0, log_at);
+    add(dropped_count(line, log_at + TIME_STAMP));
   }
 
   [[nodiscard]] std::size_t replies() const { return replies_.size(); }
   [[nodiscard]] bool count_seen() const { return count_seen_; }
 
  private:
+  bool count_reply(const std::string& line) {
+    const auto id = reply_id(line);
+    if (!id) return false;
+    EXPECT_TRUE(replies_.insert(*id).second) << "answered twice: " << *id;
+    return true;
+  }
+
   void add(std::optional<std::uint64_t> count) {
     if (!count) return;
     EXPECT_GT(*count, 0u);
@@ -144,6 +163,7 @@ class Seen {
   }
 
   bool log_lines_whole_;
+  std::string reply_piece_;  // the start of a reply that a log line cut into
   std::set<int> replies_;
   bool count_seen_ = false;
 };
