@@ -7,9 +7,9 @@ namespace plv::memory {
 namespace {
 
 // What the process lets its calls hold at once. Beside it the process needs its code, its
-// libraries' buffers and the transient copies of the calls being decoded on each loop, which
-// keeps the whole well within half a gigabyte.
-constexpr std::size_t PROCESS_LIMIT = std::size_t{256} << 20;
+// libraries' buffers and what the calls being decoded hold on each loop (up to four at once,
+// each a body, its records and its answer), which keeps the whole within half a gigabyte.
+constexpr std::size_t PROCESS_LIMIT = std::size_t{128} << 20;
 
 }  // namespace
 

@@ -185,9 +185,9 @@ TEST(MemoryBound, AnAnswerTextPastItsLimitFailsTheCall) {
   expect_clean_end(*server);
 }
 
-// Waits for the engine to pause transfers past the budget: each body is read to the limit on
-// bodies, 128 of them at once.
-TEST(MemoryBound, DISABLED_EndlessBodiesOfManyCallsAtOnce) {
+// Each body would be read to the limit on bodies, 128 of them at once: past the budget the
+// transfers pause, and each call still ends once, with its error.
+TEST(MemoryBound, EndlessBodiesOfManyCallsAtOnce) {
   constexpr int CALLS = 128;
   fixtures::FakeTracker tracker;
   tracker.answer_always(fixtures::reply(200).endless());
@@ -272,10 +272,10 @@ constexpr UnreadCase UNREAD_CASES[] = {
     {"fewer answers of 27 MB", 20, 140'000},
 };
 
-// Waits for the engine to pause transfers past the budget: the calls that are running when
-// the peer stops reading have all started already, and without the pause every one of them
-// reads its body and builds its answer.
-TEST(MemoryBound, DISABLED_APeerThatStopsReadingWhileLargeAnswersPileUp) {
+// The calls that are running when the peer stops reading have all started already: without the
+// pause of their transfers past the budget, every one of them would read its body and build its
+// answer.
+TEST(MemoryBound, APeerThatStopsReadingWhileLargeAnswersPileUp) {
   for (const UnreadCase& c : UNREAD_CASES) {
     SCOPED_TRACE(c.name);
     fixtures::FakeTracker tracker;
