@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/json/error.h"
+#include "platform/json/reader_budget.h"
 #include "platform/json/value.h"
 
 namespace plv::json {
@@ -88,6 +89,9 @@ class Reader {
 
   // Reads one whole value into a tree; its arrays and objects count toward the nesting limit.
   [[nodiscard]] Result<Value> read_value();
+  // The same, each array element and object member it builds taken from `budget` first: once
+  // the budget is spent, reading fails at the next element (at its key, for a member).
+  [[nodiscard]] Result<Value> read_value(BuildBudget& budget);
 
   // After the top-level value: only white space may remain ("trailing characters").
   [[nodiscard]] Result<void> finish();
@@ -144,7 +148,8 @@ class Reader {
   // The value of the number text_[start, index_), just scanned.
   [[nodiscard]] Result<Number> convert_number(std::size_t start, bool integer) const;
   [[nodiscard]] Result<void> skip_scalar(Kind kind);
-  [[nodiscard]] Result<Value> parse_value(std::size_t open_levels);
+  // budget is null for a tree that is not bounded.
+  [[nodiscard]] Result<Value> parse_value(std::size_t open_levels, BuildBudget* budget);
 
   std::string_view text_;
   std::size_t index_ = 0;

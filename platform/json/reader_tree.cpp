@@ -53,12 +53,22 @@ class ObjectBuilder {
   std::unordered_map<std::string, std::size_t> index_;
 };
 
+// An element or member of a bounded tree takes one from its budget before it is built.
+Result<void> take_one(BuildBudget* budget, const Reader& reader) {
+  if (budget == nullptr) return {};
+  return budget->take(reader);
+}
+
 }  // namespace
 
-Result<Value> Reader::read_value() { return parse_value(levels_.size()); }
+Result<Value> Reader::read_value() { return parse_value(levels_.size(), nullptr); }
+
+Result<Value> Reader::read_value(BuildBudget& budget) {
+  return parse_value(levels_.size(), &budget);
+}
 
 // Recursion is bounded by the nesting limit: at most MAX_DEPTH frames.
-Result<Value> Reader::parse_value(std::size_t open_levels) {
+Result<Value> Reader::parse_value(std::size_t open_levels, BuildBudget* budget) {
   auto kind = peek();
   if (!kind) return std::unexpected(std::move(kind).error());
   switch (*kind) {
@@ -87,7 +97,9 @@ Result<Value> Reader::parse_value(std::size_t open_levels) {
         auto more = step_array(first);
         if (!more) return std::unexpected(std::move(more).error());
         if (!*more) break;
-        auto element = parse_value(open_levels + 1);
+        auto taken = take_one(budget, *this);
+        if (!taken) return std::unexpected(std::move(taken).error());
+        auto element = parse_value(open_levels + 1, budget);
         if (!element) return element;
         array.push_back(std::move(*element));
       }
@@ -104,13 +116,15 @@ Result<Value> Reader::parse_value(std::size_t open_levels) {
         auto more = step_object(first);
         if (!more) return std::unexpected(std::move(more).error());
         if (!*more) break;
+        auto taken = take_one(budget, *this);
+        if (!taken) return std::unexpected(std::move(taken).error());
         ++index_;
         std::string key;
         auto scanned = scan_string(&key);
         if (!scanned) return std::unexpected(std::move(scanned).error());
         auto colon = read_colon();
         if (!colon) return std::unexpected(std::move(colon).error());
-        auto member = parse_value(open_levels + 1);
+        auto member = parse_value(open_levels + 1, budget);
         if (!member) return member;
         object.add(std::move(key), std::move(*member));
       }

@@ -1,42 +1,37 @@
 #pragma once
 
-// What one list read from the tracker may build. A body is read whole into records, so without
-// a bound a small body of tiny entries ("[{},{},...]") turns into a vast number of records: the
-// readers count every entry of every list they read, nested lists included, and stop at the
-// first entry past the bound instead of decoding the rest.
+// What one read from the tracker may build. A body is read whole into records, so without a
+// bound a small body of tiny entries ("[{},{},...]", or one value kept whole as "[0,0,...]")
+// turns into a vast number of records or values: the readers count every entry of every list
+// they read, nested lists included, and every element and member of every value they keep
+// whole, and stop at the first one past the bound instead of decoding the rest.
 
 #include <cstddef>
 #include <limits>
 #include <string>
 
 #include "platform/json/reader.h"
+#include "platform/json/reader_budget.h"
 
 namespace tessaly::model {
 
 // The most list entries one read may decode: one answer, or every page of a paged list, with
-// the entries of nested lists counted too. Above real use (140,000 users in one answer), and
-// low enough that the largest record times this, with the growth of the vector that holds
-// them, stays near 200 MB.
+// the entries of nested lists, and the elements and members of the values kept whole, counted
+// too. Above real use (140,000 users in one answer), and low enough that the largest record
+// times this, with the growth of the vector that holds them, stays near 200 MB.
 inline constexpr std::size_t MAX_LIST_ENTRIES = 250'000;
 
 // No bound on the entries at a list's top level beyond the budget (nothing was asked with $top).
 inline constexpr std::size_t UNASKED = std::numeric_limits<std::size_t>::max();
 
-// The entries a read may still decode. One budget is shared by every list of one answer, and
-// by every page of a paged list, so that nesting or paging cannot multiply it.
-class EntryBudget {
+// The entries a read may still decode. One budget is shared by every list and kept value of one
+// answer, and by every page of a paged list, so that nesting or paging cannot multiply it.
+// take(reader) takes one entry for the element at the reader; once the budget is spent, it
+// fails there with "more than {limit} list entries".
+class EntryBudget : public plv::json::BuildBudget {
  public:
-  explicit EntryBudget(std::size_t entries = MAX_LIST_ENTRIES) : limit_(entries) {}
-
-  // Takes one entry for the element at the reader; once the budget is spent, fails there with
-  // "more than {limit} list entries".
-  [[nodiscard]] plv::json::Result<void> take(const plv::json::Reader& reader);
-
-  [[nodiscard]] std::size_t taken() const { return taken_; }
-
- private:
-  std::size_t limit_;
-  std::size_t taken_ = 0;
+  explicit EntryBudget(std::size_t entries = MAX_LIST_ENTRIES)
+      : BuildBudget(entries, "list entries") {}
 };
 
 namespace detail {

@@ -18,7 +18,7 @@ plv::json::Result<std::vector<plv::json::Value>> read_value_entries(plv::json::R
     if (!*more) break;
     auto admitted = admit_entry(input, count, asked);
     if (!admitted) return std::unexpected(std::move(admitted).error());
-    auto value = reader.read_value();
+    auto value = reader.read_value(budget);
     if (!value) return std::unexpected(std::move(value).error());
     values.push_back(std::move(*value));
   }

@@ -18,8 +18,8 @@ namespace tessaly::model {
 
 namespace detail {
 
-// A JSON array of any values ("a sequence"), each element one entry of the budget. What an
-// element holds inside is built by the JSON reader as it stands.
+// A JSON array of any values ("a sequence"), each element one entry of the budget, and each
+// element and member inside it one more.
 [[nodiscard]] plv::json::Result<std::vector<plv::json::Value>> read_value_entries(
     plv::json::Reader& reader, EntryBudget& budget, std::size_t asked);
 

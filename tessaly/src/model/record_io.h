@@ -28,17 +28,17 @@ concept Record = is_record<R>;
 template <class R>
 struct Codec {
   // One record at the reader's position, in object or array form; errors carry the position.
-  // The entries of its lists come out of `budget`; without one, the record has a budget of
-  // MAX_LIST_ENTRIES of its own.
+  // The entries of its lists, and the elements and members of the JSON values it keeps whole,
+  // come out of `budget`; without one, the record has a budget of MAX_LIST_ENTRIES of its own.
   [[nodiscard]] static plv::json::Result<R> read(plv::json::Reader& reader);
   [[nodiscard]] static plv::json::Result<R> read(plv::json::Reader& reader, EntryBudget& budget);
   // The same rules on an already parsed value; errors carry no position, and a key repeated
   // in the text has already been merged into one member.
   [[nodiscard]] static plv::json::Result<R> read(const plv::json::Value& value);
   // A JSON array of records ("a sequence"); every element must read as the record. Each entry,
-  // and each entry of the lists inside it, takes one from `budget` (its own MAX_LIST_ENTRIES
-  // when none is given); an array whose top level holds more than `asked` entries fails at the
-  // first one past it.
+  // and each entry of the lists and kept values inside it, takes one from `budget` (its own
+  // MAX_LIST_ENTRIES when none is given); an array whose top level holds more than `asked`
+  // entries fails at the first one past it.
   [[nodiscard]] static plv::json::Result<std::vector<R>> read_list(plv::json::Reader& reader);
   [[nodiscard]] static plv::json::Result<std::vector<R>> read_list(plv::json::Reader& reader,
                                                                    EntryBudget& budget,

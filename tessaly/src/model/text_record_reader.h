@@ -1,7 +1,7 @@
 #pragma once
 
 // Records read straight from JSON text on the cursor, in one pass and without a tree; only
-// the members kept as JSON values are built as values.
+// the members kept as JSON values are built as values, under the read's entry budget.
 
 #include <array>
 #include <cstddef>
@@ -32,8 +32,9 @@ template <class M>
   using plv::json::Kind;
   plv::json::Reader& reader = input.reader;
   if constexpr (std::is_same_v<M, plv::json::Value>) {
-    // Kept whole; its arrays and objects count toward the nesting limit.
-    auto value = reader.read_value();
+    // Kept whole; its arrays and objects count toward the nesting limit, and each element and
+    // member it holds is an entry of the read's budget.
+    auto value = reader.read_value(input.budget);
     if (!value) return std::unexpected(std::move(value).error());
     out = std::move(*value);
     return {};

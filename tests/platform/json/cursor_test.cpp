@@ -9,6 +9,8 @@
 
 #include "platform/json/read_as.h"
 #include "platform/json/reader.h"
+#include "platform/json/reader_budget.h"
+#include "platform/json/writer.h"
 
 namespace plv::json {
 namespace {
@@ -279,6 +281,54 @@ TEST(Cursor, NestingLimitCountsCursorLevelsAndTreeLevels) {
     ASSERT_FALSE(last.has_value());
     EXPECT_EQ(last.error().to_string(), "recursion limit exceeded at line 1 column 128");
   }
+}
+
+struct BudgetCase {
+  std::string_view what;
+  std::string_view text;
+  std::size_t limit;
+  std::string_view expected;  // the value written compact, or the error
+};
+
+constexpr BudgetCase BUDGET_CASES[] = {
+    {"elements up to the limit", "[1,2,3]", 3, "[1,2,3]"},
+    {"the first element past it stops the read there", "[1, 2, 3]", 2,
+     "more than 2 elements at line 1 column 7"},
+    {"a member past it stops at its key", R"({"a":1,"b":2})", 1,
+     "more than 1 elements at line 1 column 7"},
+    {"nested arrays count every level", "[[],[[]]]", 3, "[[],[[]]]"},
+    {"a nested element past it", "[[],[[]]]", 2, "more than 2 elements at line 1 column 5"},
+    {"a scalar builds no element", "5", 0, "5"},
+    {"an empty array builds none", "[]", 0, "[]"},
+    {"a syntax error before the limit is that error", "[1,x]", 5,
+     "expected value at line 1 column 4"},
+};
+
+TEST(Cursor, ABudgetedTreeStopsAtTheFirstElementPastItsBudget) {
+  for (const BudgetCase& c : BUDGET_CASES) {
+    SCOPED_TRACE(c.what);
+    Reader reader(c.text);
+    BuildBudget budget(c.limit, "elements");
+    auto value = reader.read_value(budget);
+    EXPECT_EQ(value ? to_compact(*value) : value.error().to_string(), c.expected);
+  }
+}
+
+TEST(Cursor, OneBudgetSpansTheTreesReadWithIt) {
+  const std::string_view text = "[[1,2],[3,4]]";
+  Reader reader(text);
+  BuildBudget budget(3, "elements");
+  ASSERT_TRUE(reader.begin_array().has_value());
+  ASSERT_TRUE(reader.next_element().value());
+  ASSERT_TRUE(reader.read_value(budget).has_value());
+  ASSERT_TRUE(reader.next_element().value());
+  auto second = reader.read_value(budget);
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error().to_string(), "more than 3 elements at line 1 column 10");
+  EXPECT_EQ(budget.taken(), 3u);
+
+  // Without a budget the same text builds whole.
+  EXPECT_EQ(to_compact(parse(text).value()), "[[1,2],[3,4]]");
 }
 
 TEST(Cursor, SmallHelpers) {

@@ -196,5 +196,35 @@ TEST_F(ListBounds, ABodyOfMillionsOfEmptyEntriesBuildsNoMoreThanTheBoundAllows) 
   EXPECT_LT(*after - *before, std::size_t{768} * 1024) << "KiB";
 }
 
+TEST_F(ListBounds, A63MegabyteCustomFieldValueBuildsNoMoreThanTheBoundAllows) {
+  // One issue whose custom field holds 63 MB of "[0,0,...]": 31.5 million values if built whole,
+  // well over a gigabyte.
+  constexpr std::size_t ELEMENTS = 31'500'000;
+  const std::string head = R"([{"idReadable": "A-1", "customFields": [{"name": "f", "value": [)";
+  std::string body = head;
+  body.reserve(head.size() + 2 * ELEMENTS + 4);
+  for (std::size_t i = 0; i < ELEMENTS; ++i) body += i == 0 ? "0" : ",0";
+  body += "]}]}]";
+  const std::string search =
+      "/api/issues?fields=idReadable,summary,customFields(name,value(login,fullName,"
+      "presentation,name)),assignee(fullName,login)&query=";
+  tracker_.script("GET", search, {reply(200, body)});
+  const auto before = peak_kib();
+  ASSERT_TRUE(before);
+
+  const auto found = run(query_issues(*client_, std::nullopt, std::nullopt, std::nullopt));
+  ASSERT_FALSE(found);
+  // The issue and its custom field are two entries; the value's 249,999th element is the last.
+  EXPECT_EQ(found.error().to_string(), "decode response from " + tracker_.url(search) +
+                                           ": more than 250000 list entries" +
+                                           position(head.size() + 2 * 249'998));
+
+  const auto after = peak_kib();
+  ASSERT_TRUE(after);
+  // The client's copy of the body and the values up to the ceiling.
+  RecordProperty("peak_growth_kib", std::to_string(*after - *before));
+  EXPECT_LT(*after - *before, std::size_t{512} * 1024) << "KiB";
+}
+
 }  // namespace
 }  // namespace tessaly::api

@@ -128,17 +128,18 @@ TEST_F(Paging, AListPastItsEntryCeilingStopsTheReadAtTheFirstEntryPastIt) {
     tracker_.script("GET", page_target(LIST, page * PAGE_SIZE),
                     {reply(200, page_of(100, page * PAGE_SIZE))});
   }
-  const auto capped = read_all(PagedRead{.max_entries = 250});
+  // Each entry takes two: itself, and the one member of the object it holds.
+  const auto capped = read_all(PagedRead{.max_entries = 500});
   ASSERT_FALSE(capped);
   // "[" and 50 entries of 14 bytes with their commas come before the 251st entry.
   EXPECT_EQ(capped.error().to_string(), "decode response from " +
                                             tracker_.url(page_target(LIST, 200)) +
-                                            ": more than 250 list entries at line 1 column 751");
+                                            ": more than 500 list entries at line 1 column 751");
   EXPECT_EQ(targets().size(), 3u);
 
   // A list that ends at the ceiling is whole.
   tracker_.script("GET", page_target(LIST, 200), {reply(200, page_of(50, 200))});
-  const auto whole = read_all(PagedRead{.max_entries = 250});
+  const auto whole = read_all(PagedRead{.max_entries = 500});
   ASSERT_TRUE(whole) << whole.error().to_string();
   EXPECT_EQ(whole->size(), 250u);
   EXPECT_EQ(targets().size(), 3u);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/json/reader.h"
 #include "platform/json/value.h"
 #include "tessaly/src/model/all_records.h"
 #include "tessaly/src/model/list_text.h"
@@ -58,9 +59,13 @@ TEST(EntryBounds, TheReaderStopsAtTheFirstEntryPastEitherBound) {
   }
 }
 
-TEST(EntryBounds, JsonValueEntriesCountButNotWhatIsInsideThem) {
-  EntryBudget budget(2);
+TEST(EntryBounds, JsonValueEntriesCountWithWhatIsInsideThem) {
+  // Two entries, the member "a", its three elements and the two of [4,5].
+  EntryBudget budget(8);
   EXPECT_EQ(outcome<plv::json::Value>(R"([{"a":[1,2,3]},[4,5]])", budget), "2 entries");
+  EntryBudget one_short(7);
+  EXPECT_EQ(outcome<plv::json::Value>(R"([{"a":[1,2,3]},[4,5]])", one_short),
+            "more than 7 list entries at line 1 column 18");
   EntryBudget spent(2);
   EXPECT_EQ(outcome<plv::json::Value>("[1,2,3]", spent),
             "more than 2 list entries at line 1 column 5");
@@ -97,6 +102,66 @@ TEST(EntryBounds, EveryReadWithoutABudgetHasTheCeiling) {
   auto record = plv::json::read_text<Article>(tags);
   ASSERT_FALSE(record);
   EXPECT_EQ(record.error().message, "more than 250000 list entries");
+}
+
+// One issue whose custom field "f" holds `count` copies of `element`, in a JSON array.
+struct KeptValueCase {
+  std::string_view what;
+  std::string_view before;  // the issue's text up to the first element
+  std::string_view element;
+  std::size_t count;
+  std::string_view after;  // the rest of the issue's text
+  std::size_t budget;
+  std::string_view expected;
+};
+
+// The outcome of reading one issue: "N custom fields", or the error's text with its position.
+std::string issue_outcome(const KeptValueCase& c) {
+  std::string text(c.before);
+  text.reserve(c.before.size() + (c.element.size() + 1) * c.count + c.after.size());
+  for (std::size_t i = 0; i < c.count; ++i) {
+    if (i != 0) text += ',';
+    text += c.element;
+  }
+  text += c.after;
+  plv::json::Reader reader(text);
+  EntryBudget budget(c.budget);
+  auto issue = Codec<Issue>::read(reader, budget);
+  if (!issue) return issue.error().to_string();
+  auto end = reader.finish();
+  if (!end) return end.error().to_string();
+  return std::to_string(issue->custom_fields.size()) + " custom fields";
+}
+
+constexpr std::string_view VALUE_OF_F =
+    R"({"idReadable":"A-1","customFields":[{"name":"f","value":[)";
+constexpr std::string_view END_OF_F = "]}]}";
+
+// The first element of the value of f is at column 57, and each further "0" two bytes on.
+constexpr KeptValueCase KEPT_VALUE_CASES[] = {
+    {"63 MB of [0,0,...] stops at the first element past the ceiling", VALUE_OF_F, "0", 31'500'000,
+     END_OF_F, MAX_LIST_ENTRIES, "more than 250000 list entries at line 1 column 500055"},
+    {"a value at the ceiling, with the custom field that holds it, reads", VALUE_OF_F, "0", 249'999,
+     END_OF_F, MAX_LIST_ENTRIES, "1 custom fields"},
+    {"one element more is past it", VALUE_OF_F, "0", 250'000, END_OF_F, MAX_LIST_ENTRIES,
+     "more than 250000 list entries at line 1 column 500055"},
+    {"nested arrays: the field, two elements and the four inside them", VALUE_OF_F, "[0,0]", 2,
+     END_OF_F, 7, "1 custom fields"},
+    {"nested arrays: the last element inside is past the budget", VALUE_OF_F, "[0,0]", 2, END_OF_F,
+     6, "more than 6 list entries at line 1 column 66"},
+    {"a member stops at its key", VALUE_OF_F, R"({"a":0,"b":0})", 1, END_OF_F, 3,
+     "more than 3 list entries at line 1 column 64"},
+    {"the custom fields and their values share one budget", VALUE_OF_F, "0", 1,
+     R"(]},{"name":"g","value":[0]}]})", 2, "more than 2 list entries at line 1 column 61"},
+    {"a member no field names is skipped, not counted", R"({"idReadable":"A-1","extra":[)", "[0,0]",
+     100'000, "]}", 1, "0 custom fields"},
+};
+
+TEST(EntryBounds, ValuesKeptWholeCountTheirElementsAndMembers) {
+  for (const KeptValueCase& c : KEPT_VALUE_CASES) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(issue_outcome(c), c.expected);
+  }
 }
 
 }  // namespace
