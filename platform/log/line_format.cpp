@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text/display_text.h"
 #include "platform/text/quoted.h"
-#include "platform/text/utf8.h"
 
 namespace plv::log {
 
@@ -32,43 +32,6 @@ void append_painted(std::string& out, std::string_view style, std::string_view t
   out += style;
   out += text;
   out += RESET;
-}
-
-// Display text is written as is, except for the characters that could act on a terminal or
-// split the line: a message or value may carry text from outside (a tracker's id or error body,
-// a configured URL). A line end becomes \n or \r, so that text cannot pass for log lines of its
-// own; NUL becomes \0 and every other control character (C0 but the tab, DEL, C1: ESC starts
-// the sequences that clear the screen or move the cursor) \u{hex}, as in the debugging form;
-// a byte that is not UTF-8 becomes \xHH.
-void append_display_text(std::string& out, std::string_view text) {
-  while (!text.empty()) {
-    const auto plain = std::find_if(text.begin(), text.end(), [](char c) {
-      const auto byte = static_cast<unsigned char>(c);
-      return (byte < 0x20 && byte != '\t') || byte >= 0x7F;
-    });
-    out.append(text.begin(), plain);
-    text.remove_prefix(static_cast<std::size_t>(plain - text.begin()));
-    if (text.empty()) return;
-    const text::Utf8Sequence sequence = text::decode_utf8(text);
-    if (sequence.status != text::Utf8Status::Valid) {
-      text::append_byte_escape(out, static_cast<unsigned char>(text[0]));
-      text.remove_prefix(1);
-      continue;
-    }
-    const char32_t c = sequence.code_point;
-    if (c == U'\n') {
-      out += "\\n";
-    } else if (c == U'\r') {
-      out += "\\r";
-    } else if (c == U'\0') {
-      out += "\\0";
-    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-      text::append_code_point_escape(out, c);
-    } else {
-      out += text.substr(0, sequence.length);
-    }
-    text.remove_prefix(sequence.length);
-  }
 }
 
 // Writes `value` as `width` decimal digits, zero-padded, ending just before `end`.
@@ -112,7 +75,9 @@ std::size_t expected_size(const Event& event) {
 
 void append_field_value(std::string& out, const Field& field) {
   switch (field.form()) {
-    case Field::Form::Display: append_display_text(out, field.text()); return;
+    // A message or value may carry text from outside (a tracker's id or error body, a configured
+    // URL): a line end in it must not pass for log lines of its own, nor ESC act on a terminal.
+    case Field::Form::Display: text::append_display_text(out, field.text()); return;
     case Field::Form::DebugText: append_debug_text(out, field.text()); return;
     case Field::Form::Signed:
       out += std::to_string(static_cast<std::int64_t>(field.bits()));
@@ -146,7 +111,7 @@ void append_line(std::string& out, const Event& event, std::chrono::system_clock
   append_painted(out, DIM, event.target, colour);
   append_painted(out, DIM, ":", colour);
   out += ' ';
-  append_display_text(out, event.message);
+  text::append_display_text(out, event.message);
   for (const auto& field : event.fields) {
     out += ' ';
     append_painted(out, ITALIC, field.name(), colour);

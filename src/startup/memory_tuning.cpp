@@ -6,11 +6,13 @@ namespace plovane {
 
 namespace {
 
-// Blocks up to this size come from the heap rather than a mapping of their own. Larger ones (the
-// bodies and answers of big lists) are mappings, given back to the system the moment they are
-// freed: in the heaps, one per thread, each would stay behind as free memory of that heap, and a
-// few loops building large answers at once would hold several times the memory budget.
-constexpr int HEAP_BLOCKS_UP_TO = 4 * 1024 * 1024;
+// Blocks up to this size come from the heap rather than a mapping of their own: the answers of
+// ordinary lists (20,000 users: a 2.5 MB body, 3.4 MB of text, 5 MB of records) stay in the heap,
+// where their pages are ready for the next call. Larger ones (the bodies and answers of big lists)
+// are mappings, given back to the system the moment they are freed: in the heaps, one per thread,
+// each would stay behind as free memory of that heap, and a few loops building large answers at
+// once would hold several times the memory budget.
+constexpr int HEAP_BLOCKS_UP_TO = 8 * 1024 * 1024;
 // Free memory at the top of a heap is given back only past this much.
 constexpr int KEEP_FREED_UP_TO = 16 * 1024 * 1024;
 
