@@ -98,6 +98,21 @@ asio::awaitable<Expected<std::vector<Entry>>> get_list(const TrackerClient& clie
   co_return read_list_body<Entry>(url, *body, budget, asked);
 }
 
+// The answer of one GET of base_url + path (with retry) as a JSON value, under the entry budget
+// of one read: an answer the caller reads further itself cannot build more than a list could.
+inline asio::awaitable<Expected<plv::json::Value>> get_value(const TrackerClient& client,
+                                                             std::string_view path) {
+  std::string url = client.url_for(path);
+  auto body = co_await get_with_retry(client, url);
+  if (!body) co_return std::unexpected(std::move(body).error());
+  model::EntryBudget budget;
+  auto value = model::read_value_text(*body, budget);
+  if (!value) {
+    co_return std::unexpected(RequestError::Decode{.url = url, .source = std::move(value).error()});
+  }
+  co_return std::move(*value);
+}
+
 // All entries of the list at base_url + path, read as Entry in pages of PAGE_SIZE until a page
 // holds fewer or `read.limit` entries are in hand. A failed page fails the whole read with that
 // page's error (after its GET retries); nothing gathered before it is returned.

@@ -25,6 +25,11 @@ namespace detail {
 
 }  // namespace detail
 
+// A whole answer read as one JSON value that the caller reads further itself, with only white
+// space around it: every element and member in it one entry of `budget`.
+[[nodiscard]] plv::json::Result<plv::json::Value> read_value_text(std::string_view text,
+                                                                  EntryBudget& budget);
+
 // A list holds records, or JSON values that the caller reads further itself.
 template <class Entry>
 concept ListEntry = Record<Entry> || std::same_as<Entry, plv::json::Value>;

@@ -166,6 +166,26 @@ TEST_F(ListBounds, NoReadDecodesMoreThanTheCeiling) {
                                             position(40 + 249'999 * 6));
 }
 
+// An answer read whole as a value (a project's VCS settings) builds no more than a list could:
+// every element and member inside it is an entry.
+TEST_F(ListBounds, AnAnswerReadAsAValueCountsEveryElementInIt) {
+  const std::string list = std::string(PROJECTS) + "&$top=100&$skip=0";
+  tracker_.script("GET", list, {reply(200, R"([{"id": "0-1", "shortName": "A"}])")});
+  const std::string plugins =
+      "/api/admin/projects/0-1?fields=plugins(vcsIntegrationSettings(processors($type,enabled,"
+      "path,server(url))))";
+  // {"plugins":[0,0,...]} with 250,001 elements: the member and the first 249,999 elements fill
+  // the budget, and the read stops after the comma before the next one.
+  std::string body = R"({"plugins":[0)";
+  for (std::size_t i = 1; i < 250'000; ++i) body += ",0";
+  tracker_.script("GET", plugins, {reply(200, body + ",0]}")});
+  const auto processors = run(fetch_vcs_processors(*client_, "A"));
+  ASSERT_FALSE(processors);
+  EXPECT_EQ(processors.error().to_string(), "decode response from " + tracker_.url(plugins) +
+                                                ": more than 250000 list entries" +
+                                                position(12 + 249'999 * 2));
+}
+
 TEST_F(ListBounds, ABodyOfMillionsOfEmptyEntriesBuildsNoMoreThanTheBoundAllows) {
   // 63 MB of "[{},{},...]": 21 million records if read whole, several GB.
   constexpr std::size_t ENTRIES = 21'000'000;
