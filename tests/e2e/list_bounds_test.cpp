@@ -17,6 +17,8 @@ namespace {
 
 // A bound far above what the server needs for these lists and far below the several GB that
 // reading them whole took. A sanitizer build keeps freed memory aside: its figure is not read.
+// It is also several times slower, and a body of tens of megabytes would outlast the request's
+// deadline there: it gets bodies cut to what still passes every bound.
 constexpr std::size_t MEMORY_BOUND_KIB = 512 * 1024;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool MEMORY_MEASURED = false;
@@ -67,9 +69,10 @@ class ListBounds : public ::testing::Test {
 
 TEST_F(ListBounds, MillionsOfEmptyEntriesAreNeverBuilt) {
   // 63 MB of "[{},{},...]": 21 million users if read whole.
+  constexpr std::size_t ENTRIES = MEMORY_MEASURED ? 21'000'000 : 300'000;
   std::string body = "[";
-  body.reserve(63'000'001);
-  for (std::size_t i = 0; i < 21'000'000; ++i) body += i == 0 ? "{}" : ",{}";
+  body.reserve(3 * ENTRIES + 1);
+  for (std::size_t i = 0; i < ENTRIES; ++i) body += i == 0 ? "{}" : ",{}";
   body += "]";
   tracker_.script("GET", std::string(USERS) + "100", {fixtures::reply(200, body)});
   tracker_.script("GET", std::string(USERS) + "4294967295", {fixtures::reply(200, body)});

@@ -206,7 +206,9 @@ TEST(MemoryBound, EndlessBodiesOfManyCallsAtOnce) {
 // Every "{}" would become a whole user record, 21 million of them before anything is written:
 // the reader stops at the first entry past the 100 that were asked for.
 TEST(MemoryBound, AListOfEmptyEntries) {
-  constexpr std::size_t BODY_BYTES = 63'000'000;
+  // Where memory is not measured (a sanitizer build, several times slower), a body that still
+  // passes the bound is enough, and does not outlast the request's deadline.
+  constexpr std::size_t BODY_BYTES = MEMORY_MEASURED ? 63'000'000 : 1'000'000;
   std::string body = "[{}";
   while (body.size() + 4 < BODY_BYTES) body += ",{}";
   body += "]";
@@ -267,9 +269,11 @@ struct UnreadCase {
 // Without the budget, every call running when the peer stops reading finishes its answer and
 // holds it: a few hundred answers of megabytes (20,000 users are a 4 MB answer, 140,000 a 27 MB
 // one).
+// Where memory is not measured (a sanitizer build, several times slower), fewer calls still show
+// that each is answered once.
 constexpr UnreadCase UNREAD_CASES[] = {
-    {"many answers of 4 MB", 600, 20'000},
-    {"fewer answers of 27 MB", 20, 140'000},
+    {"many answers of 4 MB", MEMORY_MEASURED ? 600 : 100, 20'000},
+    {"fewer answers of 27 MB", MEMORY_MEASURED ? 20 : 6, 140'000},
 };
 
 // The calls that are running when the peer stops reading have all started already: without the

@@ -74,6 +74,15 @@ std::optional<std::size_t> peak_kib() {
 
 std::string position(std::size_t column) { return " at line 1 column " + std::to_string(column); }
 
+// A sanitizer build keeps freed memory aside, so its figures are not read. It is also several
+// times slower, and a body of tens of megabytes would outlast the request's deadline there: it
+// gets bodies cut to what still passes every bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MEMORY_MEASURED = false;
+#else
+constexpr bool MEMORY_MEASURED = true;
+#endif
+
 class ListBounds : public client::TrackerTest {};
 
 TEST_F(ListBounds, ATrackerThatIgnoresTopFailsAtTheFirstPageItOverfills) {
@@ -188,7 +197,7 @@ TEST_F(ListBounds, AnAnswerReadAsAValueCountsEveryElementInIt) {
 
 TEST_F(ListBounds, ABodyOfMillionsOfEmptyEntriesBuildsNoMoreThanTheBoundAllows) {
   // 63 MB of "[{},{},...]": 21 million records if read whole, several GB.
-  constexpr std::size_t ENTRIES = 21'000'000;
+  constexpr std::size_t ENTRIES = MEMORY_MEASURED ? 21'000'000 : 300'000;
   const std::string body = empty_objects(ENTRIES);
   const std::string users = std::string(USERS) + "100";
   tracker_.script("GET", users, {reply(200, body)});
@@ -213,13 +222,15 @@ TEST_F(ListBounds, ABodyOfMillionsOfEmptyEntriesBuildsNoMoreThanTheBoundAllows) 
   // Two copies of the body (the fake tracker's and the client's) and the records up to the
   // ceiling, far below the several GB of reading it whole.
   RecordProperty("peak_growth_kib", std::to_string(*after - *before));
-  EXPECT_LT(*after - *before, std::size_t{768} * 1024) << "KiB";
+  if (MEMORY_MEASURED) {
+    EXPECT_LT(*after - *before, std::size_t{768} * 1024) << "KiB";
+  }
 }
 
 TEST_F(ListBounds, A63MegabyteCustomFieldValueBuildsNoMoreThanTheBoundAllows) {
   // One issue whose custom field holds 63 MB of "[0,0,...]": 31.5 million values if built whole,
   // well over a gigabyte.
-  constexpr std::size_t ELEMENTS = 31'500'000;
+  constexpr std::size_t ELEMENTS = MEMORY_MEASURED ? 31'500'000 : 300'000;
   const std::string head = R"([{"idReadable": "A-1", "customFields": [{"name": "f", "value": [)";
   std::string body = head;
   body.reserve(head.size() + 2 * ELEMENTS + 4);
@@ -243,7 +254,9 @@ TEST_F(ListBounds, A63MegabyteCustomFieldValueBuildsNoMoreThanTheBoundAllows) {
   ASSERT_TRUE(after);
   // The client's copy of the body and the values up to the ceiling.
   RecordProperty("peak_growth_kib", std::to_string(*after - *before));
-  EXPECT_LT(*after - *before, std::size_t{512} * 1024) << "KiB";
+  if (MEMORY_MEASURED) {
+    EXPECT_LT(*after - *before, std::size_t{512} * 1024) << "KiB";
+  }
 }
 
 }  // namespace
