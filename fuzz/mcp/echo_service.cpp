@@ -60,8 +60,9 @@ asio::awaitable<mcp::Outcome> echo(mcp::Request request, mcp::RequestContext) {
 }
 
 asio::awaitable<void> run(std::shared_ptr<mcp::Service> service) {
-  auto handshake = co_await service->handshake();
-  if (!handshake) co_return;  // input ended first; requests already started still finish
+  // When the input ends before initialize, serving only drains and flushes what was answered:
+  // dropped unserved, the service would drop the replies still waiting for the output with it.
+  (void)co_await service->handshake();
   co_await service->serve();
 }
 
