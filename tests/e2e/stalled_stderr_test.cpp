@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/harness/background_sender.h"
 #include "tests/e2e/harness/plovane_process.h"
 #include "tests/fixtures/fake_tracker.h"
 
@@ -180,38 +181,6 @@ bool complete_handshake_past_log_lines(ChildProcess& server) {
   return false;
 }
 
-// Writes the requests from a thread of its own, since the server takes them in only as calls
-// end. Should the test stop early, the server is killed first, so that the write ends too.
-class Sender {
- public:
-  Sender(ChildProcess& server, std::string requests)
-      : server_(server),
-        requests_(std::move(requests)),
-        thread_([this] { written_ = server_.write(requests_); }) {}
-  ~Sender() {
-    if (!joined_) {
-      server_.send_signal(SIGKILL);
-      thread_.join();
-    }
-  }
-  Sender(const Sender&) = delete;
-  Sender& operator=(const Sender&) = delete;
-
-  // Once the server has taken every call in, the writing has ended too.
-  bool join() {
-    thread_.join();
-    joined_ = true;
-    return written_;
-  }
-
- private:
-  ChildProcess& server_;
-  std::string requests_;
-  bool written_ = false;
-  bool joined_ = false;
-  std::thread thread_;
-};
-
 // Sends `count` calls from `first` on (after `before`, requests answered at once) while nothing
 // of the log is read, and waits until every one of them is done with: on a pipe of its own
 // standard output is read meanwhile and must carry every reply; on the shared pipe nothing is
@@ -221,7 +190,7 @@ void run_calls_unread(ChildProcess& server, fixtures::FakeTracker& tracker, cons
                       const std::string& before, int before_replies, int first, int count,
                       Seen& seen) {
   (void)tracker.take_requests();
-  Sender sender(server, before + get_issue_calls(first, count));
+  BackgroundSender sender(server, before + get_issue_calls(first, count));
   if (c.error_stream == ErrorStream::OwnPipe) {
     const int replies = before_replies + count;
     for (int i = 0; i < replies; ++i) {

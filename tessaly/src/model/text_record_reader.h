@@ -168,6 +168,32 @@ template <class R>
   return input.budget.take(input.reader);
 }
 
+// The elements of the array at the reader, each admitted as one entry of the read (at most
+// `asked` of them, within its budget) before `read_entry` reads it.
+template <class Entry, class ReadEntry>
+[[nodiscard]] plv::json::Result<std::vector<Entry>> read_admitted_elements(TextInput& input,
+                                                                           std::size_t asked,
+                                                                           ReadEntry read_entry) {
+  plv::json::Reader& reader = input.reader;
+  auto opened = reader.begin_array();
+  if (!opened) return std::unexpected(std::move(opened).error());
+  std::vector<Entry> entries{};
+  std::size_t count = 0;
+  for (;;) {
+    auto more = reader.next_element();
+    if (!more) return std::unexpected(std::move(more).error());
+    if (!*more) break;
+    auto admitted = admit_entry(input, count, asked);
+    if (!admitted) return std::unexpected(std::move(admitted).error());
+    auto entry = read_entry();
+    if (!entry) return std::unexpected(std::move(entry).error());
+    entries.push_back(std::move(*entry));
+  }
+  auto closed = reader.end_array();
+  if (!closed) return std::unexpected(std::move(closed).error());
+  return entries;
+}
+
 template <class R>
 [[nodiscard]] plv::json::Result<std::vector<R>> read_text_list(TextInput& input,
                                                                std::size_t asked) {
@@ -177,23 +203,7 @@ template <class R>
   if (*kind != plv::json::Kind::Array) {
     return std::unexpected(invalid_type_here(reader, EXPECTED_LIST));
   }
-  auto opened = reader.begin_array();
-  if (!opened) return std::unexpected(std::move(opened).error());
-  std::vector<R> records{};
-  std::size_t count = 0;
-  for (;;) {
-    auto more = reader.next_element();
-    if (!more) return std::unexpected(std::move(more).error());
-    if (!*more) break;
-    auto admitted = admit_entry(input, count, asked);
-    if (!admitted) return std::unexpected(std::move(admitted).error());
-    auto record = read_text_record<R>(input);
-    if (!record) return std::unexpected(std::move(record).error());
-    records.push_back(std::move(*record));
-  }
-  auto closed = reader.end_array();
-  if (!closed) return std::unexpected(std::move(closed).error());
-  return records;
+  return read_admitted_elements<R>(input, asked, [&] { return read_text_record<R>(input); });
 }
 
 // An optional record: the JSON null gives absent, anything else must be the record.
