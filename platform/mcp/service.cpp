@@ -8,6 +8,7 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "platform/log/fatal.h"
@@ -19,14 +20,24 @@ namespace {
 
 constexpr std::string_view TARGET = "plv::mcp";
 constexpr auto AS_TUPLE = asio::experimental::as_tuple(asio::use_awaitable);
+constexpr std::string_view OUT_OF_MEMORY = "out of memory: this call was given up";
 
 // One request from its handler call to its response line. Everything it uses is its own.
+//
+// A request whose memory runs out ends with its own error: what it built is freed as its frames
+// unwind, so its error line can still be made, and every other request goes on.
 asio::awaitable<std::string> answer_request(std::shared_ptr<const Handler> handler, Request request,
                                             RequestContext context) {
   const json::Value id = context.id;
-  auto outcome = co_await (*handler)(std::move(request), std::move(context));
-  // Consumed: a tool's text becomes the line in its own buffer.
-  co_return response_line(id, std::move(outcome));
+  try {
+    auto outcome = co_await (*handler)(std::move(request), std::move(context));
+    // Consumed: a tool's text becomes the line in its own buffer.
+    co_return response_line(id, std::move(outcome));
+  } catch (const std::bad_alloc&) {
+  }
+  co_return response_line(
+      id, Outcome(std::unexpected(ProtocolError{.code = ProtocolError::INTERNAL_ERROR,
+                                                .message = std::string(OUT_OF_MEMORY)})));
 }
 
 // Awaiting a coroutine throws once the awaiting operation is cancelled, and an asynchronous wait

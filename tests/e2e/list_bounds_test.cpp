@@ -81,11 +81,17 @@ TEST_F(ListBounds, MillionsOfEmptyEntriesAreNeverBuilt) {
   EXPECT_EQ(server_->out().read_line(PROMPTLY),
             tool_error(1, "decode response from " + tracker_.url(std::string(USERS) + "100") +
                               ": more than the 100 entries asked for at line 1 column 301"));
+  // Asked for all, the read stops at what it may keep (the body and the users built so far),
+  // or, for a smaller body, at the ceiling on entries.
+  const std::size_t admitted = ((std::size_t{64} << 20) - body.size()) / 136;
+  const std::string bound =
+      admitted < 250'000
+          ? "more than 64 MiB of records at line 1 column " + std::to_string(3 * admitted + 1)
+          : "more than 250000 list entries at line 1 column 750001";
   server_->send_line(call(2, "list_users", R"({"top": 4294967295})"));
-  EXPECT_EQ(
-      server_->out().read_line(PROMPTLY),
-      tool_error(2, "decode response from " + tracker_.url(std::string(USERS) + "4294967295") +
-                        ": more than 250000 list entries at line 1 column 750001"));
+  EXPECT_EQ(server_->out().read_line(PROMPTLY),
+            tool_error(2, "decode response from " +
+                              tracker_.url(std::string(USERS) + "4294967295") + ": " + bound));
   const auto peak = peak_kib(server_->pid());
   ASSERT_TRUE(peak);
   RecordProperty("server_peak_kib", std::to_string(*peak));

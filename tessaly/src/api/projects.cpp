@@ -17,11 +17,13 @@ asio::awaitable<std::expected<std::vector<model::Project>, client::ClientError>>
 
 asio::awaitable<std::expected<model::Project, client::ClientError>> find_project_by_short_name(
     const client::TrackerClient& client, std::string_view short_name) {
-  auto projects = co_await fetch_projects(client);
-  if (!projects) co_return std::unexpected(std::move(projects).error());
-  for (model::Project& project : *projects) {
-    if (project.short_name == short_name) co_return std::move(project);
-  }
+  const std::string path = "/api/admin/projects?fields=" + std::string(PROJECT_FIELDS);
+  // Only the project sought is kept: a tracker of many large projects costs one page at a time.
+  auto project = co_await client::find_in_pages<model::Project>(
+      client, path,
+      [short_name](const model::Project& project) { return project.short_name == short_name; });
+  if (!project) co_return std::unexpected(client::ClientError(std::move(project).error()));
+  if (*project) co_return std::move(**project);
   co_return std::unexpected(
       client::ClientError::message("project '" + std::string(short_name) + "' not found"));
 }

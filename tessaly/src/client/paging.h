@@ -52,11 +52,17 @@ class PageGuard {
   [[nodiscard]] std::optional<RequestError> check_page(std::string_view url,
                                                        std::string_view body) const;
   // After a full page that is not the last wanted.
-  void before_next_page(std::string body);
+  void before_next_page(std::string_view body);
 
  private:
+  // The page before is known by its size and hash: keeping its bytes would hold a second page
+  // in memory for as long as the read lasts.
+  struct Seen {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+  };
   std::size_t pages_read_ = 0;
-  std::optional<std::string> previous_;
+  std::optional<Seen> previous_;
 };
 
 }  // namespace detail
@@ -113,6 +119,36 @@ inline asio::awaitable<Expected<plv::json::Value>> get_value(const TrackerClient
   co_return std::move(*value);
 }
 
+namespace detail {
+
+// Reads the list at base_url + path page by page, each page's entries handed to `take_page`,
+// which says whether to read on; reading also ends at a page with fewer than PAGE_SIZE entries.
+// A read that `keeps` its pages has all of them count against what one read may keep; one that
+// does not (a search) counts each page alone. A failed page fails the read with its error.
+template <model::ListEntry Entry, class TakePage>
+asio::awaitable<Expected<void>> read_pages(const TrackerClient& client, std::string_view path,
+                                           std::size_t max_entries, bool keeps,
+                                           TakePage take_page) {
+  PageGuard guard;
+  model::EntryBudget budget(max_entries);
+  for (std::uint64_t skip = 0;; skip += PAGE_SIZE) {
+    std::string url = client.url_for(page_path(path, skip));
+    auto body = co_await get_with_retry(client, url);
+    if (!body) co_return std::unexpected(std::move(body).error());
+    if (auto stop = guard.check_page(url, *body)) co_return std::unexpected(std::move(*stop));
+    if (!keeps) budget.forget_kept();
+    auto page = read_list_body<Entry>(url, *body, budget, PAGE_SIZE);
+    if (!page) co_return std::unexpected(std::move(page).error());
+    const std::size_t count = page->size();
+    const bool read_on = take_page(std::move(*page));
+    if (count < PAGE_SIZE || !read_on) break;
+    guard.before_next_page(*body);
+  }
+  co_return Expected<void>{};
+}
+
+}  // namespace detail
+
 // All entries of the list at base_url + path, read as Entry in pages of PAGE_SIZE until a page
 // holds fewer or `read.limit` entries are in hand. A failed page fails the whole read with that
 // page's error (after its GET retries); nothing gathered before it is returned.
@@ -121,22 +157,36 @@ asio::awaitable<Expected<std::vector<Entry>>> get_all_pages(const TrackerClient&
                                                             std::string_view path,
                                                             PagedRead read = {}) {
   std::vector<Entry> entries;
-  detail::PageGuard guard;
-  model::EntryBudget budget(read.max_entries);
-  for (std::uint64_t skip = 0;; skip += PAGE_SIZE) {
-    std::string url = client.url_for(page_path(path, skip));
-    auto body = co_await get_with_retry(client, url);
-    if (!body) co_return std::unexpected(std::move(body).error());
-    if (auto stop = guard.check_page(url, *body)) co_return std::unexpected(std::move(*stop));
-    auto page = read_list_body<Entry>(url, *body, budget, PAGE_SIZE);
-    if (!page) co_return std::unexpected(std::move(page).error());
-    const std::size_t count = page->size();
-    entries.insert(entries.end(), std::make_move_iterator(page->begin()),
-                   std::make_move_iterator(page->end()));
-    if (count < PAGE_SIZE || entries.size() >= read.limit) break;
-    guard.before_next_page(std::move(*body));
-  }
+  auto done = co_await detail::read_pages<Entry>(
+      client, path, read.max_entries, true, [&entries, &read](std::vector<Entry> page) {
+        entries.insert(entries.end(), std::make_move_iterator(page.begin()),
+                       std::make_move_iterator(page.end()));
+        return entries.size() < read.limit;
+      });
+  if (!done) co_return std::unexpected(std::move(done).error());
   co_return entries;
+}
+
+// The first entry of the list at base_url + path for which `matches` holds, read page by page
+// as get_all_pages() reads, keeping nothing of the pages passed; nullopt when the list ends
+// without one.
+template <model::ListEntry Entry, class Matches>
+asio::awaitable<Expected<std::optional<Entry>>> find_in_pages(const TrackerClient& client,
+                                                              std::string_view path,
+                                                              Matches matches) {
+  std::optional<Entry> found;
+  auto done = co_await detail::read_pages<Entry>(client, path, model::MAX_LIST_ENTRIES, false,
+                                                 [&found, &matches](std::vector<Entry> page) {
+                                                   for (Entry& entry : page) {
+                                                     if (matches(entry)) {
+                                                       found = std::move(entry);
+                                                       return false;
+                                                     }
+                                                   }
+                                                   return true;
+                                                 });
+  if (!done) co_return std::unexpected(std::move(done).error());
+  co_return found;
 }
 
 }  // namespace tessaly::client

@@ -15,7 +15,8 @@ namespace tessaly::client {
 // and its display text is what the user finally reads.
 class RequestError {
  public:
-  // The tracker answered with a status outside 200 to 299; `body` is the whole answer as text.
+  // The tracker answered with a status outside 200 to 299; `body` is the answer as text, its
+  // start only when it is long (detail::shown_error_body).
   struct Status {
     std::uint16_t status = 0;
     std::string url;

@@ -16,9 +16,9 @@ struct Settled {
   bool retryable = false;
 };
 
-// Error bodies become text (invalid UTF-8 replaced; one that passed the size limit cut there,
-// with a note saying so); a body that broke off leaves a 2xx answer a SendFailed and an error
-// status with an empty body; a redirect that was not followed is a Status naming where it led.
+// Error bodies become bounded texts (shown_error_body); a body that broke off leaves a 2xx answer a
+// SendFailed and an error status with an empty body; a redirect that was not followed is a Status
+// naming where it led.
 [[nodiscard]] Settled settle(std::string_view url, plv::http::Outcome outcome);
 
 }  // namespace tessaly::client::detail

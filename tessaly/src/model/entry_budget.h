@@ -24,14 +24,32 @@ inline constexpr std::size_t MAX_LIST_ENTRIES = 250'000;
 // No bound on the entries at a list's top level beyond the budget (nothing was asked with $top).
 inline constexpr std::size_t UNASKED = std::numeric_limits<std::size_t>::max();
 
+// The most one read may keep: the bytes of the answers it reads into records (what the records'
+// texts take), and the records themselves, every page of a paged list counted. An answer text
+// holds at least as much and may not pass 64 MiB either, so a read past this could not be sent.
+inline constexpr std::size_t MAX_KEPT_BYTES = std::size_t{64} << 20;
+
 // The entries a read may still decode. One budget is shared by every list and kept value of one
 // answer, and by every page of a paged list, so that nesting or paging cannot multiply it.
 // take(reader) takes one entry for the element at the reader; once the budget is spent, it
 // fails there with "more than {limit} list entries".
+//
+// It also counts the bytes the read keeps: keep(reader, bytes) fails there, with "more than
+// {limit} MiB of records", once they would pass `max_kept_bytes`.
 class EntryBudget : public plv::json::BuildBudget {
  public:
-  explicit EntryBudget(std::size_t entries = MAX_LIST_ENTRIES)
-      : BuildBudget(entries, "list entries") {}
+  explicit EntryBudget(std::size_t entries = MAX_LIST_ENTRIES,
+                       std::size_t max_kept_bytes = MAX_KEPT_BYTES)
+      : BuildBudget(entries, "list entries"), max_kept_bytes_(max_kept_bytes) {}
+
+  [[nodiscard]] plv::json::Result<void> keep(const plv::json::Reader& reader, std::size_t bytes);
+  // For a read that drops what it has read so far (a search past a page without a match): the
+  // entries stay taken, the bytes are no longer kept.
+  void forget_kept() { kept_bytes_ = 0; }
+
+ private:
+  std::size_t max_kept_bytes_;
+  std::size_t kept_bytes_ = 0;
 };
 
 namespace detail {

@@ -6,6 +6,8 @@ namespace tessaly::model {
 
 plv::json::Result<plv::json::Value> read_value_text(std::string_view text, EntryBudget& budget) {
   plv::json::Reader reader(text);
+  auto kept = budget.keep(reader, text.size());
+  if (!kept) return std::unexpected(std::move(kept).error());
   auto value = reader.read_value(budget);
   if (!value) return value;
   auto end = reader.finish();

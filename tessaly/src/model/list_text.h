@@ -35,12 +35,16 @@ template <class Entry>
 concept ListEntry = Record<Entry> || std::same_as<Entry, plv::json::Value>;
 
 // The list that makes up the whole of `text`, with only white space around it. Fails at the
-// first top-level entry past `asked`, or at the first entry anywhere once `budget` is spent.
+// first top-level entry past `asked`, or at the first entry anywhere once `budget` is spent (at
+// the start, when the text alone passes what the read may keep).
 template <ListEntry Entry>
 [[nodiscard]] plv::json::Result<std::vector<Entry>> read_list_text(std::string_view text,
                                                                    EntryBudget& budget,
                                                                    std::size_t asked = UNASKED) {
   plv::json::Reader reader(text);
+  // What the records' texts will take comes from the answer's bytes.
+  auto kept = budget.keep(reader, text.size());
+  if (!kept) return std::unexpected(std::move(kept).error());
   plv::json::Result<std::vector<Entry>> list;
   if constexpr (Record<Entry>) {
     list = Codec<Entry>::read_list(reader, budget, asked);

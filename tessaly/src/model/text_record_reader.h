@@ -160,12 +160,16 @@ template <class R>
 }
 
 // The checks before each element of a list: the top level's count against what was asked,
-// then the read's budget, so that reading stops at the first entry past either bound.
+// then the read's budget (its entries, and the bytes of the entry to be kept), so that reading
+// stops at the first entry past any bound.
 [[nodiscard]] inline plv::json::Result<void> admit_entry(TextInput& input, std::size_t& count,
-                                                         std::size_t asked) {
+                                                         std::size_t asked,
+                                                         std::size_t entry_bytes) {
   if (count == asked) return std::unexpected(more_than_asked(input.reader, asked));
   ++count;
-  return input.budget.take(input.reader);
+  auto taken = input.budget.take(input.reader);
+  if (!taken) return taken;
+  return input.budget.keep(input.reader, entry_bytes);
 }
 
 // The elements of the array at the reader, each admitted as one entry of the read (at most
@@ -183,7 +187,7 @@ template <class Entry, class ReadEntry>
     auto more = reader.next_element();
     if (!more) return std::unexpected(std::move(more).error());
     if (!*more) break;
-    auto admitted = admit_entry(input, count, asked);
+    auto admitted = admit_entry(input, count, asked, sizeof(Entry));
     if (!admitted) return std::unexpected(std::move(admitted).error());
     auto entry = read_entry();
     if (!entry) return std::unexpected(std::move(entry).error());

@@ -149,17 +149,19 @@ TEST_F(ListBounds, EveryRequestWithTopRefusesALongerAnswer) {
 
 TEST_F(ListBounds, NoReadDecodesMoreThanTheCeiling) {
   ASSERT_EQ(model::MAX_LIST_ENTRIES, 250'000u);
-  tracker_.script("GET", std::string(ARTICLES), {reply(200, empty_objects(250'000))});
-  const auto at_ceiling = run(fetch_articles(*client_, std::nullopt, std::nullopt, std::nullopt));
+  // Users, small enough that a quarter of a million stay within what a read may keep.
+  const std::string users = std::string(USERS) + "300000";
+  tracker_.script("GET", users, {reply(200, empty_objects(250'000))});
+  const auto at_ceiling = run(fetch_users(*client_, std::nullopt, 300'000));
   ASSERT_TRUE(at_ceiling) << at_ceiling.error().to_string();
   EXPECT_EQ(at_ceiling->size(), 250'000u);
 
-  tracker_.script("GET", std::string(ARTICLES), {reply(200, empty_objects(250'001))});
-  const auto past_ceiling = run(fetch_articles(*client_, std::nullopt, std::nullopt, std::nullopt));
+  tracker_.script("GET", users, {reply(200, empty_objects(250'001))});
+  const auto past_ceiling = run(fetch_users(*client_, std::nullopt, 300'000));
   ASSERT_FALSE(past_ceiling);
-  EXPECT_EQ(past_ceiling.error().to_string(),
-            "decode response from " + tracker_.url(std::string(ARTICLES)) +
-                ": more than 250000 list entries" + position(750'001));
+  EXPECT_EQ(past_ceiling.error().to_string(), "decode response from " + tracker_.url(users) +
+                                                  ": more than 250000 list entries" +
+                                                  position(750'001));
 
   // The entries of nested lists count too: one issue with a quarter of a million custom fields.
   const std::string search =
@@ -210,12 +212,14 @@ TEST_F(ListBounds, ABodyOfMillionsOfEmptyEntriesBuildsNoMoreThanTheBoundAllows) 
   EXPECT_EQ(listed.error().to_string(), "decode response from " + tracker_.url(users) +
                                             ": more than the 100 entries asked for" +
                                             position(301));
-  // Without $top only the ceiling stops the read: a quarter of a million of the largest record.
+  // Without $top, what the read may keep stops it: the body's bytes and the records it built
+  // so far, each "{}" (three bytes with its comma) a whole article.
+  const std::size_t admitted = (model::MAX_KEPT_BYTES - body.size()) / sizeof(model::Article);
   const auto articles = run(fetch_articles(*client_, std::nullopt, std::nullopt, std::nullopt));
   ASSERT_FALSE(articles);
   EXPECT_EQ(articles.error().to_string(),
             "decode response from " + tracker_.url(std::string(ARTICLES)) +
-                ": more than 250000 list entries" + position(750'001));
+                ": more than 64 MiB of records" + position(3 * admitted + 1));
 
   const auto after = peak_kib();
   ASSERT_TRUE(after);

@@ -181,9 +181,13 @@ TEST_F(WholeLists, LookupsByNameSeeTheWholeList) {
   EXPECT_EQ(found->size(), 3u);
   (void)targets();
 
-  // A later page that fails fails the lookup with that page's error.
+  // A later page that fails fails a lookup that reaches it with that page's error; one found
+  // before it never asks for it.
   tracker_.script("GET", page_target(LISTS[0].target, 100), {reply(403, "no")});
-  const auto refused = run(find_project_by_short_name(*client_, "P1"));
+  const auto before_it = run(find_project_by_short_name(*client_, "P1"));
+  ASSERT_TRUE(before_it) << before_it.error().to_string();
+  EXPECT_EQ(targets(), std::vector<std::string>{page_target(LISTS[0].target, 0)});
+  const auto refused = run(find_project_by_short_name(*client_, "P145"));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().to_string(),
             "HTTP 403 from " + tracker_.url(page_target(LISTS[0].target, 100)) + ": no");

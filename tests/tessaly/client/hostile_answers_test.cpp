@@ -70,11 +70,14 @@ TEST_F(HostileAnswers, BodiesEndAtTheSizeLimit) {
   EXPECT_EQ(tracker_.take_requests().size(), 1u);
 
   tracker_.script("POST", "/api/x", {reply(502).endless()});
-  const std::string cut(plv::http::MAX_BODY_BYTES, 'x');
+  // Of the body read to the limit, the text shows its first 64 KiB.
+  const std::string shown(64 * 1024, 'x');
   const auto posted = run(post_json(*client_, "/api/x", plv::json::Object{}));
   ASSERT_FALSE(posted.has_value());
   EXPECT_EQ(posted.error().to_string(),
-            "HTTP 502 from " + url + ": " + cut + std::string(CUT_NOTE));
+            "HTTP 502 from " + url + ": " + shown + "\u2026 (" +
+                std::to_string(plv::http::MAX_BODY_BYTES - shown.size()) +
+                " more bytes not shown)" + std::string(CUT_NOTE));
   EXPECT_EQ(tracker_.take_requests().size(), 1u);
 }
 

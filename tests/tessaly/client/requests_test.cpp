@@ -159,15 +159,25 @@ TEST_F(TrackerTest, NestingReadsTo127LevelsAndFailsAtThe128th) {
                                             ": recursion limit exceeded at line 1 column 128");
 }
 
-TEST_F(TrackerTest, ErrorPageIsKeptWhole) {
+// An error page is shown whole up to 64 KiB; of a longer one, its start and the count of the
+// bytes left out.
+TEST_F(TrackerTest, ErrorPageIsShownUpToItsBound) {
+  constexpr std::size_t BOUND = 64 * 1024;
   std::string page = "<!DOCTYPE html>\n<html><body>\n";
   for (int i = 0; i < 5000; ++i) page += "<p>line " + std::to_string(i) + "</p>\n";
   page += "</body></html>\n";
+  const std::string short_page = page.substr(0, BOUND);
   tracker_.script("GET", "/api/issues/NOPE-1", {reply(404, page)});
+  tracker_.script("GET", "/api/issues/NOPE-2", {reply(404, short_page)});
   const auto result = run(get_json<json::Value>(*client_, "/api/issues/NOPE-1"));
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().to_string(),
-            "HTTP 404 from " + tracker_.url("/api/issues/NOPE-1") + ": " + page);
+            "HTTP 404 from " + tracker_.url("/api/issues/NOPE-1") + ": " + short_page + "\u2026 (" +
+                std::to_string(page.size() - BOUND) + " more bytes not shown)");
+  const auto whole = run(get_json<json::Value>(*client_, "/api/issues/NOPE-2"));
+  ASSERT_FALSE(whole.has_value());
+  EXPECT_EQ(whole.error().to_string(),
+            "HTTP 404 from " + tracker_.url("/api/issues/NOPE-2") + ": " + short_page);
 }
 
 TEST_F(TrackerTest, InvalidUtf8InAnErrorBodyBecomesReplacementCharacters) {
