@@ -14,6 +14,7 @@
 #include "src/startup/ending_signals.h"
 #include "src/startup/memory_tuning.h"
 #include "src/startup/run_server.h"
+#include "src/startup/standard_descriptors.h"
 #include "src/startup/startup_error.h"
 
 namespace {
@@ -32,8 +33,12 @@ std::unique_ptr<asio::io_context> build_runtime() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before anything touches standard input and output, and before any thread starts: from here
-  // on, however the process ends, the modes they came with are handed back.
+  // Before anything opens a descriptor, touches standard input and output, or starts a thread:
+  // no descriptor takes the number of a closed standard one, the event loop changes the mode of
+  // no description it shares with whoever started it, and, where it must share one, the mode it
+  // came with is handed back however the process ends.
+  plovane::open_closed_standard_descriptors();
+  plovane::own_standard_descriptions();
   plovane::record_descriptor_modes();
   plovane::restore_modes_on_ending_signals();
   plovane::tune_memory_allocator();

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 namespace plv::http {
@@ -71,6 +72,27 @@ std::optional<std::string> resolve_location(std::string_view current, std::strin
     return std::nullopt;
   }
   return part(handle.get(), CURLUPART_URL);
+}
+
+std::expected<RequestOrigin, std::string> request_origin(std::string_view url) {
+  UrlHandle handle(curl_url());
+  if (!handle) return std::unexpected(std::string(curl_url_strerror(CURLUE_OUT_OF_MEMORY)));
+  const std::string text(url);
+  const CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), PARSE_FLAGS);
+  if (code != CURLUE_OK) return std::unexpected(std::string(curl_url_strerror(code)));
+  auto scheme = part(handle.get(), CURLUPART_SCHEME);
+  auto host = part(handle.get(), CURLUPART_HOST);
+  if (!scheme || !host || host->empty()) {
+    return std::unexpected(std::string(curl_url_strerror(CURLUE_NO_HOST)));
+  }
+  // libcurl has read the port as a decimal number of at most 65535 already.
+  const auto port = part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  std::uint16_t number = 0;
+  if (!port ||
+      std::from_chars(port->data(), port->data() + port->size(), number).ec != std::errc{}) {
+    return std::unexpected(std::string(curl_url_strerror(CURLUE_NO_PORT)));
+  }
+  return RequestOrigin{.scheme = std::move(*scheme), .host = std::move(*host), .port = number};
 }
 
 bool same_origin(std::string_view a, std::string_view b) {

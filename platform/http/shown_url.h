@@ -13,4 +13,12 @@ namespace plv::http {
 // still go out with the URL itself.
 [[nodiscard]] std::string shown_url(std::string_view url);
 
+// A URL as a person typed or pasted it into a setting, which may not parse, or may parse
+// differently for two parsers: everything that may be a password is hidden. Beside what
+// shown_url hides, that is everything from the first ':' that does not end a scheme to the last
+// '@', wherever the host would be: "http://admin:pa/ss@host" shows as "http://admin:***@host",
+// "https//admin:pw@host" as "https//admin:***@host", and so do the same in quotes or angle
+// brackets, or after "NAME=".
+[[nodiscard]] std::string shown_configured_url(std::string_view text);
+
 }  // namespace plv::http

@@ -2,10 +2,11 @@
 
 namespace plovane {
 
-// The event loop puts standard input and output in non-blocking mode, and their open file
-// descriptions are shared with whoever started the process (a terminal, a shell's pipe): left
-// that way, the shell and the next program get EAGAIN. So the modes they came with are recorded
-// first thing and handed back on every way out.
+// The event loop puts standard input and output in non-blocking mode. Where their open file
+// descriptions are still shared with whoever started the process (a socket, a regular file: the
+// ones that cannot be opened again as descriptions of its own, standard_descriptors.h), left
+// that way, the next program gets EAGAIN. So the modes they came with are recorded first thing
+// and handed back on every way out that can run code.
 
 // Records the file status flags of descriptors 0 and 1. Call once, before any thread starts and
 // before anything reads or writes them.

@@ -2,8 +2,9 @@
 
 namespace plovane {
 
-// Makes the signals that end the process by default (SIGINT and SIGTERM, the terminal's SIGHUP
-// and SIGQUIT, and SIGABRT, with which every fatal stop and std::terminate end) hand back the
+// Makes every catchable signal that ends the process by default (SIGINT and SIGTERM, the
+// terminal's SIGHUP and SIGQUIT, the user, timer and limit signals, the faults, the real-time
+// signals, and SIGABRT, with which every fatal stop and std::terminate end) hand back the
 // descriptor modes first, then end the process by that same signal's default action, so that
 // whoever started it sees what it always saw. A signal that is ignored or handled already keeps
 // its disposition. The server's own listener for SIGINT and SIGTERM takes precedence while it

@@ -63,7 +63,7 @@ asio::awaitable<std::expected<void, StartupError>> run_server(std::vector<std::s
 
   auto settings = read_tracker_settings(environment);
   if (!settings) co_return std::unexpected(std::move(settings).error());
-  log_starting(plv::http::shown_url(settings->base_url));
+  log_starting(plv::http::shown_configured_url(settings->base_url));
 
   auto client = tessaly::client::TrackerClient::create(std::move(settings->base_url),
                                                        std::move(settings->token));

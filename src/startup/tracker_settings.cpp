@@ -23,7 +23,7 @@ std::expected<std::string, StartupError> read_required(const VariableLookup& env
   VariableError error = std::move(value).error();
   std::string cause;
   if (!error.present || shown == ValueShown::WithoutPassword) {
-    error.value = plv::http::shown_url(error.value);
+    error.value = plv::http::shown_configured_url(error.value);
     cause = error.to_string();
   } else {
     cause = std::string(VariableError::NOT_UNICODE);

@@ -113,6 +113,68 @@ const FailureCase FAILURE_CASES[] = {
      {{"YOUTRACK_BASE_URL", "ftp://h/\x1b[2J\x1b]0;title\x07"}},
      "Error: YOUTRACK_BASE_URL is not a valid URL: ftp://h/\\u{1b}[2J\\u{1b}]0;title\\u{7}"
      "\n\nCaused by:\n    unsupported scheme ftp; expected `http` or `https`\n"},
+    // Texts that do not parse, or that libcurl reads otherwise, hide all that may be a password.
+    {"a password with a slash",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://admin:pa/ss@host"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: http://admin:***@host\n\nCaused by:\n    "
+     "invalid port number\n"},
+    {"a password with a number sign",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://admin:pa#ss@host"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: http://admin:***@host\n\nCaused by:\n    "
+     "invalid port number\n"},
+    {"a password with a question mark",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://admin:pa?ss@host"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: http://admin:***@host\n\nCaused by:\n    "
+     "invalid port number\n"},
+    {"a numeric password before a backslash",
+     {},
+     {{"YOUTRACK_BASE_URL", "http://admin:1234\\@host/"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: http://admin:***@host/\n\nCaused by:\n    "
+     "the HTTP client reads another host in it, so requests would not go where it points; "
+     "percent-encode any `@`, `:`, `/` or `\\` in its user name or password\n"},
+    {"the URL in quotes",
+     {},
+     {{"YOUTRACK_BASE_URL", "\"https://admin:s3cr3t@host\""}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: \"https://admin:***@host\"\n\nCaused by:\n    "
+     "relative URL without a base\n"},
+    {"the URL in angle brackets",
+     {},
+     {{"YOUTRACK_BASE_URL", "<https://admin:s3cr3t@host>"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: <https://admin:***@host>\n\nCaused by:\n    "
+     "relative URL without a base\n"},
+    {"the variable's name pasted with it",
+     {},
+     {{"YOUTRACK_BASE_URL", "YOUTRACK_BASE_URL=https://admin:s3cr3t@host"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: YOUTRACK_BASE_URL=https://admin:***@host\n\n"
+     "Caused by:\n    relative URL without a base\n"},
+    {"no colon after the scheme",
+     {},
+     {{"YOUTRACK_BASE_URL", "https//admin:s3cr3t@host"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: https//admin:***@host\n\nCaused by:\n    "
+     "relative URL without a base\n"},
+    {"a misspelt scheme without its colon",
+     {},
+     {{"YOUTRACK_BASE_URL", "htps//admin:s3cr3t@host"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: htps//admin:***@host\n\nCaused by:\n    "
+     "relative URL without a base\n"},
+    {"a password that begins with a slash, no scheme",
+     {},
+     {{"YOUTRACK_BASE_URL", "admin:/s3cr3t@host"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: admin:***@host\n\nCaused by:\n    "
+     "unsupported scheme admin; expected `http` or `https`\n"},
+    {"a space before the scheme, which libcurl refuses",
+     {},
+     {{"YOUTRACK_BASE_URL", " http://u:S3cr3tPw@127.0.0.1:1"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL:  http://u:***@127.0.0.1:1\n\nCaused by:\n    "
+     "the HTTP client cannot read it: Bad scheme\n"},
+    {"a tab in the scheme, which libcurl refuses",
+     {},
+     {{"YOUTRACK_BASE_URL", "ht\ttp://u:S3cr3tPw@127.0.0.1:1"}},
+     "Error: YOUTRACK_BASE_URL is not a valid URL: ht\ttp://u:***@127.0.0.1:1\n\nCaused by:\n    "
+     "the HTTP client cannot read it: Bad scheme\n"},
     {"token unset",
      {},
      {{"YOUTRACK_TOKEN", nullptr}},
@@ -209,11 +271,12 @@ TEST(Startup, TheStartEventHidesThePassword) {
   };
   const StartCase cases[] = {
       {"http://u:S3cr3tPw@127.0.0.1:1/", R"(http://u:\*\*\*@127\.0\.0\.1:1/)"},
-      {" http://u:S3cr3tPw@127.0.0.1:1", R"( http://u:\*\*\*@127\.0\.0\.1:1)"},
-      {"ht\ttp://u:S3cr3tPw@127.0.0.1:1",
-       "ht\ttp"
-       R"(://u:\*\*\*@127\.0\.0\.1:1)"},
-      {"http://127.0.0.1:1/\x1b[2J", R"(http://127\.0\.0\.1:1/\\u\{1b\}\[2J)"},
+      // Both readers take "admin" for the host and 12 for its port: what follows may still be
+      // the password it was meant to be.
+      {"http://admin:12/S3cr3tPw@127.0.0.1:1", R"(http://admin:\*\*\*@127\.0\.0\.1:1)"},
+      {"http://127.0.0.1:1/\xc2\x9b"
+       "2J",
+       R"(http://127\.0\.0\.1:1/\\u\{9b\}2J)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base_url);
@@ -318,9 +381,10 @@ TEST(Startup, ASignalBeforeTheHandshakeKeepsItsDefaultAction) {
   EXPECT_EQ(server->wait(PROMPTLY), killed_by(SIGTERM));
 }
 
-// Standard input and output are shared with whoever started the server (a terminal, a shell's
-// pipe), and the event loop makes them non-blocking: however the process ends, they must come
-// back with the flags they came with.
+// Standard input and output are shared with whoever started the server, and the event loop
+// makes them non-blocking. Sockets, which cannot be opened again as descriptions of the
+// server's own (as pipes are), must come back with the flags they came with however the process
+// ends.
 struct WayOutCase {
   const char* name;
   bool handshake;  // false: the signal comes while the server waits for initialize
@@ -357,6 +421,7 @@ TEST(Startup, EveryWayOutHandsBackTheDescriptorModes) {
     SCOPED_TRACE(c.name);
     Launch launch;
     launch.keep_standard_ends = true;
+    launch.standard.sockets = true;
     auto server = start_plovane(launch.with("PLV_LOG", ""));
     const StandardFlags at_start = server->standard_flags_at_start();
     ASSERT_EQ(at_start.input & O_NONBLOCK, 0);

@@ -20,8 +20,8 @@ const SettingsCase SETTINGS_CASES[] = {
      {{"YOUTRACK_BASE_URL", "https://tracker.example/youtrack/"}, {"YOUTRACK_TOKEN", "perm:x"}},
      "https://tracker.example/youtrack/ | perm:x"},
     {"the texts are kept as given",
-     {{"YOUTRACK_BASE_URL", " HTTP://Tracker.Example:8080///"}, {"YOUTRACK_TOKEN", " t "}},
-     " HTTP://Tracker.Example:8080/// |  t "},
+     {{"YOUTRACK_BASE_URL", "HTTP://Tracker.Example:8080///"}, {"YOUTRACK_TOKEN", " t "}},
+     "HTTP://Tracker.Example:8080/// |  t "},
     {"an empty token",
      {{"YOUTRACK_BASE_URL", "https://tracker.example"}, {"YOUTRACK_TOKEN", ""}},
      "https://tracker.example | "},
@@ -80,7 +80,22 @@ struct BaseUrlCase {
 const BaseUrlCase BASE_URL_CASES[] = {
     {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
     {"HTTPS://u:pw@tracker.example/youtrack/", "HTTPS://u:pw@tracker.example/youtrack/"},
-    {"http:tracker.example", "http:tracker.example"},
+    // What libcurl cannot read, or reads with another host, would send no request, or send the
+    // token elsewhere.
+    {"http:tracker.example",
+     "error: http:tracker.example | the HTTP client cannot read it: Unsupported number of slashes "
+     "following scheme"},
+    {"http://tracker.example:8080\\@other.example/",
+     "error: http://tracker.example:***@other.example/ | the HTTP client reads another host in it, "
+     "so requests would not go where it points; percent-encode any `@`, `:`, `/` or `\\` in its "
+     "user name or password"},
+    {"http://tracker.example/\x01",
+     "error: http://tracker.example/\\u{1} | the HTTP client cannot "
+     "read it: Bad path"},
+    {"http://Tracker.EXAMPLE:80/", "http://Tracker.EXAMPLE:80/"},
+    {"https://[0::1]:443", "https://[0::1]:443"},
+    {"http://0x7f.1:8080", "http://0x7f.1:8080"},
+    {"http://tr%61cker.example", "http://tr%61cker.example"},
     {"https://tracker.example/a%3Fb%23c", "https://tracker.example/a%3Fb%23c"},
     {"ftp://files.example",
      "error: ftp://files.example | unsupported scheme ftp; expected `http` or `https`"},
@@ -104,6 +119,7 @@ const BaseUrlCase BASE_URL_CASES[] = {
     {"\x1bhttp://u:pw@h:99999", "error: \\u{1b}http://u:***@h:99999 | invalid port number"},
     {"\x1b[2Jhttp://h", "error: \\u{1b}[2Jhttp://h | relative URL without a base"},
     {" ht\ttp://u:pw@h/?", "error:  ht\ttp://u:***@h/? | a base URL cannot have a query"},
+    {" ht\ttp://u:pw@h/", "error:  ht\ttp://u:***@h/ | the HTTP client cannot read it: Bad scheme"},
 };
 
 TEST(TrackerSettings, TakesOnlyABaseUrlThatRequestPathsCanFollow) {

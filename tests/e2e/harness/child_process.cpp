@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,25 @@ Pipe make_pipe() {
   int fds[2] = {-1, -1};
   if (::pipe2(fds, O_CLOEXEC) != 0) return {};
   return {fds[0], fds[1]};
+}
+
+// One direction of a socket pair, read at one end and written at the other, like a pipe.
+Pipe make_socket_channel() {
+  int fds[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return {};
+  (void)::shutdown(fds[0], SHUT_WR);
+  (void)::shutdown(fds[1], SHUT_RD);
+  return {fds[0], fds[1]};
+}
+
+// Standard descriptor `number` of the child becomes `fd`, or is closed.
+void give_child(posix_spawn_file_actions_t& actions, int fd, int number,
+                const StandardSetup& setup) {
+  if (setup.closed[static_cast<std::size_t>(number)]) {
+    posix_spawn_file_actions_addclose(&actions, number);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, fd, number);
+  }
 }
 
 void close_fd(int& fd) {
@@ -46,18 +66,18 @@ ExitStatus decode(int raw) {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment, ErrorStream error_stream,
-                           bool keep_standard_ends) {
+                           bool keep_standard_ends, const StandardSetup& setup) {
   // A child that stops reading must fail our writes, not kill the test.
   ::signal(SIGPIPE, SIG_IGN);
-  Pipe input = make_pipe();
-  Pipe output = make_pipe();
+  Pipe input = setup.sockets ? make_socket_channel() : make_pipe();
+  Pipe output = setup.sockets ? make_socket_channel() : make_pipe();
   const bool shared = error_stream == ErrorStream::SharedWithOutput;
   Pipe error = shared ? Pipe{} : make_pipe();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input.read_end, 0);
-  posix_spawn_file_actions_adddup2(&actions, output.write_end, 1);
-  posix_spawn_file_actions_adddup2(&actions, shared ? output.write_end : error.write_end, 2);
+  give_child(actions, input.read_end, 0, setup);
+  give_child(actions, output.write_end, 1, setup);
+  give_child(actions, shared ? output.write_end : error.write_end, 2, setup);
   // The child starts with default signal dispositions, whatever the test runner set.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -39,7 +40,17 @@ struct StandardFlags {
   friend bool operator==(const StandardFlags&, const StandardFlags&) = default;
 };
 
-// A program started with its standard input, output and error on pipes. Every wait on it is
+// What the child's standard descriptors are made of. `closed`: the child starts without these
+// descriptors (0, 1, 2), as a shell's "<&-" starts it; our end of each reads end of file or
+// fails to write at once. `sockets`: standard input and output are ends of socket pairs, one
+// direction each, instead of pipes.
+struct StandardSetup {
+  std::array<bool, 3> closed{};
+  bool sockets = false;
+};
+
+// A program started with its standard input, output and error on pipes (or as StandardSetup
+// says). Every wait on it is
 // bounded by its caller. A child still running when this ends is killed and reaped.
 class ChildProcess {
  public:
@@ -48,7 +59,8 @@ class ChildProcess {
   // read their flags at any time (standard_flags); its output then never reaches its end.
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment,
-               ErrorStream error_stream = ErrorStream::OwnPipe, bool keep_standard_ends = false);
+               ErrorStream error_stream = ErrorStream::OwnPipe, bool keep_standard_ends = false,
+               const StandardSetup& setup = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -8,7 +8,8 @@ std::unique_ptr<ChildProcess> start_plovane(const Launch& launch) {
   std::vector<std::string> environment;
   for (const auto& [name, value] : launch.environment) environment.push_back(name + "=" + value);
   return std::make_unique<ChildProcess>(plovane_binary(), launch.arguments, environment,
-                                        launch.error_stream, launch.keep_standard_ends);
+                                        launch.error_stream, launch.keep_standard_ends,
+                                        launch.standard);
 }
 
 std::string initialize_request(int id, const std::string& protocol_version) {

@@ -30,6 +30,9 @@ struct Launch {
   // Hold the server's own ends of its input and output pipes (ChildProcess, keep_standard_ends).
   bool keep_standard_ends = false;
 
+  // Closed standard descriptors, sockets for standard input and output (StandardSetup).
+  StandardSetup standard{};
+
   Launch& with(const std::string& name, std::string value) {
     environment[name] = std::move(value);
     return *this;

@@ -77,6 +77,45 @@ TEST(ShownUrl, HidesThePasswordAndNothingElse) {
   }
 }
 
+// A setting's URL hides, beside what shown_url hides, all that may be a password of a text no
+// parser reads alike: from the first ':' that does not end a scheme to the last '@'.
+TEST(ShownUrl, ConfiguredUrlsHideWhatMayBeAPasswordWhereverTheHostIs) {
+  struct ShownCase {
+    std::string_view url;
+    std::string_view shown;
+  };
+  constexpr ShownCase CASES[] = {
+      {"http://admin:pa/ss@host", "http://admin:***@host"},
+      {"http://admin:pa#ss@host", "http://admin:***@host"},
+      {"http://admin:pa?ss@host/x", "http://admin:***@host/x"},
+      {"http://admin:pa\\ss@host", "http://admin:***@host"},
+      {"http://admin:p@ss@host", "http://admin:***@host"},
+      {"\"https://admin:s3cr3t@host\"", "\"https://admin:***@host\""},
+      {"'https://admin:s3cr3t@host'", "'https://admin:***@host'"},
+      {"<https://admin:s3cr3t@host>", "<https://admin:***@host>"},
+      {"YOUTRACK_BASE_URL=https://admin:s3cr3t@host", "YOUTRACK_BASE_URL=https://admin:***@host"},
+      {"https//admin:s3cr3t@host", "https//admin:***@host"},
+      {"htps//admin:s3cr3t@host", "htps//admin:***@host"},
+      {"https:/admin:s3cr3t@host", "https:/admin:***@host"},
+      {"admin:/s3cr3t@host", "admin:***@host"},
+      {"https:/s3cr3t@host", "https:***@host"},
+      {"http://admin:12/s3cr3t@host", "http://admin:***@host"},
+      // Passwords the parser finds keep being hidden as shown_url hides them.
+      {"http://u:p@h/", "http://u:***@h/"},
+      {" \x01http://u:p@h/", " \x01http://u:***@h/"},
+      {"u:pw@host", "u:***@host"},
+      // No password to hide: a user name alone, no '@', or no ':' before the last '@'.
+      {"https://user@yt.example.com/", "https://user@yt.example.com/"},
+      {"u@host:8080", "u@host:8080"},
+      {"https://admin:s3cr3t/host", "https://admin:s3cr3t/host"},
+      {"", ""},
+  };
+  for (const ShownCase& c : CASES) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(shown_configured_url(c.url), c.shown);
+  }
+}
+
 // The credentials still go out as before; only the texts hide the password.
 TEST_F(ExchangeTest, PasswordOfTheUrlIsHiddenInFailuresOnly) {
   const std::string port = std::to_string(tracker_.port());
