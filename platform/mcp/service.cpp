@@ -245,30 +245,30 @@ asio::awaitable<void> Service::drain(std::chrono::steady_clock::duration limit) 
 
 asio::awaitable<void> Service::flush() {
   output_.seal();
-  const WaitEnd end = co_await write_out();
+  const WaitEnd end = co_await write_out(options_.output_stall_time);
   if (end != WaitEnd::TimedOut) co_return;
   log::warn(TARGET, "standard output is not taking responses; dropping the rest",
             {log::Field::debug("bytes", output_.unwritten_bytes())});
   const auto state = co_await asio::this_coro::cancellation_state;
   if (cancelled(state)) co_return;
-  co_await end_output();
+  co_await end_output(options_.output_stall_time);
 }
 
 asio::awaitable<void> Service::abandon() {
   const auto self = shared_from_this();
-  co_await end_output();
+  co_await end_output(options_.abandoned_line_time);
 }
 
-asio::awaitable<void> Service::end_output() {
+asio::awaitable<void> Service::end_output(std::chrono::steady_clock::duration stall) {
   output_.stop_at_line_end();
-  const WaitEnd end = co_await write_out();
+  const WaitEnd end = co_await write_out(stall);
   if (end != WaitEnd::TimedOut) co_return;
   // The peer has stopped reading in the middle of a line: nothing on this side can end it.
   log::warn(TARGET, "standard output stopped taking a response part-way; it stays cut",
             {log::Field::debug("bytes", output_.unwritten_bytes())});
 }
 
-asio::awaitable<Service::WaitEnd> Service::write_out() {
+asio::awaitable<Service::WaitEnd> Service::write_out(std::chrono::steady_clock::duration stall) {
   // Each round ends on bytes taken, of which there are only so many: no new line is accepted.
   while (output_.unwritten_bytes() > 0) {
     const auto state = co_await asio::this_coro::cancellation_state;
@@ -278,7 +278,7 @@ asio::awaitable<Service::WaitEnd> Service::write_out() {
         [this, taken] {
           return output_.unwritten_bytes() == 0 || output_.written_bytes() != taken;
         },
-        std::chrono::steady_clock::now() + options_.output_stall_time, false);
+        std::chrono::steady_clock::now() + stall, false);
     if (end != WaitEnd::Ready) co_return end;
   }
   co_return WaitEnd::Ready;

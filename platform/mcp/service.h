@@ -45,6 +45,11 @@ struct ServiceOptions {
   // are dropped, and the one it has cut, if any, is still given as long again to end whole. As
   // long as the drain: a host that takes nothing for that long has stopped reading.
   std::chrono::steady_clock::duration output_stall_time = std::chrono::seconds(5);
+  // Once the service is abandoned (at a signal, or when the input ends before initialize: the
+  // process ends now), the line the output has cut, if any, gets only this long without progress
+  // to end whole: as short as the log's last writes get, so that the process ends within about a
+  // second whatever the output does.
+  std::chrono::steady_clock::duration abandoned_line_time = std::chrono::milliseconds(500);
   // What the process lets its calls hold. Answers not yet written are charged to it, and while
   // it is over no further input is taken in: a peer that reads slowly then slows the calls down
   // (their transfers wait for room too) instead of growing the process, and a call that waits
@@ -86,9 +91,9 @@ class Service : public std::enable_shared_from_this<Service> {
 
   // Drops every response not begun yet, for an end that does not wait for running requests, and
   // completes once the output has ended at a line boundary: the rest of a response that a write
-  // has cut is still written while the output takes its bytes, for at most the stall time
-  // without progress. Never blocks the loop, however stalled the output is. Awaited instead of
-  // serve(), or once it has returned.
+  // has cut is still written while the output takes its bytes, for at most the abandoned line
+  // time without progress. Never blocks the loop, however stalled the output is. Awaited instead
+  // of serve(), or once it has returned.
   [[nodiscard]] asio::awaitable<void> abandon();
 
   [[nodiscard]] const Peer& peer() const { return *peer_; }
@@ -104,8 +109,9 @@ class Service : public std::enable_shared_from_this<Service> {
   void task_finished(bool on_this_loop);
   [[nodiscard]] asio::awaitable<void> drain(std::chrono::steady_clock::duration limit);
   [[nodiscard]] asio::awaitable<void> flush();
-  // Stops the output at the end of the line it is writing, and waits for that end.
-  [[nodiscard]] asio::awaitable<void> end_output();
+  // Stops the output at the end of the line it is writing, and waits for that end for as long as
+  // the output takes bytes, until it has taken none for `stall`.
+  [[nodiscard]] asio::awaitable<void> end_output(std::chrono::steady_clock::duration stall);
 
   enum class WaitEnd : std::uint8_t { Ready, TimedOut, Interrupted };
   // Waits until `ready()` holds, re-checking it whenever a request ends or the output makes
@@ -115,8 +121,8 @@ class Service : public std::enable_shared_from_this<Service> {
                                                     std::chrono::steady_clock::time_point deadline,
                                                     bool ends_on_cancel);
   // Waits for the output to have written all it holds, for as long as it keeps taking bytes:
-  // TimedOut once it has taken none for the stall time.
-  [[nodiscard]] asio::awaitable<WaitEnd> write_out();
+  // TimedOut once it has taken none for `stall`.
+  [[nodiscard]] asio::awaitable<WaitEnd> write_out(std::chrono::steady_clock::duration stall);
   void wake();
 
   asio::any_io_executor executor_;

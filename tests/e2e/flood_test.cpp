@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/background_sender.h"
+#include "tests/e2e/harness/held_connections.h"
 #include "tests/e2e/harness/plovane_process.h"
 #include "tests/e2e/harness/process_status.h"
 #include "tests/fixtures/fake_tracker.h"
@@ -122,14 +123,20 @@ TEST(Flood, EveryRequestOfAFloodGetsExactlyOneReply) {
   tracker.answer_always(fixtures::reply(200, ME).after(20ms));
   auto server = start_plovane(Launch{}.with("YOUTRACK_BASE_URL", tracker.base_url()));
   ASSERT_TRUE(complete_handshake(*server));
+  // Counted where they are held: the tracker learns of a connection's end only once it has read
+  // it, and may meanwhile accept the connection that took its place.
+  HeldConnectionsWatch held(server->pid(), tracker.port());
   std::string requests;
   for (int id = 0; id < FLOOD_CALLS; ++id) requests += call(id, "get_current_user", "{}");
   BackgroundSender sender(*server, std::move(requests));
   ASSERT_EQ(read_tool_results(*server, FLOOD_CALLS), static_cast<std::size_t>(FLOOD_CALLS));
   EXPECT_TRUE(sender.join());
   ASSERT_NO_FATAL_FAILURE(expect_memory_within_bound(server->pid(), "VmHWM"));
-  // However the calls spread over the loops, the tracker sees one cap for the process.
-  EXPECT_LE(tracker.most_connections_open(), MAX_TRACKER_CONNECTIONS);
+  // However the calls spread over the loops, the process holds one cap of connections; the
+  // flood keeps them all busy, so the samples do see connections.
+  const std::size_t most_held = held.stop();
+  EXPECT_GT(most_held, 0u);
+  EXPECT_LE(most_held, MAX_TRACKER_CONNECTIONS);
   server->close_input();
   EXPECT_EQ(server->wait(PROMPTLY), exited_with(0));
   EXPECT_EQ(server->out().read_to_end(PROMPTLY), "");

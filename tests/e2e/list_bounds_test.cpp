@@ -3,13 +3,12 @@
 // collection. Each call is answered once with its error, memory stays bounded, and nothing is
 // sent where it does not belong.
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "tests/e2e/harness/plovane_process.h"
+#include "tests/e2e/harness/process_status.h"
 #include "tests/fixtures/fake_tracker.h"
 
 namespace e2e {
@@ -20,11 +19,6 @@ namespace {
 // It is also several times slower, and a body of tens of megabytes would outlast the request's
 // deadline there: it gets bodies cut to what still passes every bound.
 constexpr std::size_t MEMORY_BOUND_KIB = 512 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool MEMORY_MEASURED = false;
-#else
-constexpr bool MEMORY_MEASURED = true;
-#endif
 
 constexpr const char* USERS = "/api/users?fields=id,login,fullName,email,banned&$top=";
 constexpr const char* PROJECTS =
@@ -40,15 +34,6 @@ std::string call(int id, const std::string& tool, const std::string& arguments) 
 std::string tool_error(int id, const std::string& message) {
   return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
          R"(,"error":{"code":-32603,"message":")" + message + R"("}})";
-}
-
-std::optional<std::size_t> peak_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
-  }
-  return std::nullopt;
 }
 
 class ListBounds : public ::testing::Test {
@@ -92,7 +77,7 @@ TEST_F(ListBounds, MillionsOfEmptyEntriesAreNeverBuilt) {
   EXPECT_EQ(server_->out().read_line(PROMPTLY),
             tool_error(2, "decode response from " +
                               tracker_.url(std::string(USERS) + "4294967295") + ": " + bound));
-  const auto peak = peak_kib(server_->pid());
+  const auto peak = status_kib(server_->pid(), "VmHWM");
   ASSERT_TRUE(peak);
   RecordProperty("server_peak_kib", std::to_string(*peak));
   if (MEMORY_MEASURED) {

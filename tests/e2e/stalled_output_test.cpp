@@ -47,12 +47,15 @@ constexpr std::string_view CURRENT_USER =
 // A server with its fake tracker, and the exact answer line expected for each request sent.
 class Session {
  public:
-  Session(Answers answers, const char* log_filter) : answers_(answers) {
+  Session(Answers answers, const char* log_filter, ErrorStream error_stream = ErrorStream::OwnPipe)
+      : answers_(answers) {
     tracker_.answer_always(fixtures::reply(200, R"({"id":"1-1","login":"me","fullName":")" +
                                                     std::string(LARGE_NAME_BYTES, 'n') +
                                                     R"(","email":null,"banned":false})"));
-    server_ = start_plovane(
-        Launch{}.with("YOUTRACK_BASE_URL", tracker_.base_url()).with("PLV_LOG", log_filter));
+    server_ = start_plovane(Launch{}
+                                .with("YOUTRACK_BASE_URL", tracker_.base_url())
+                                .with("PLV_LOG", log_filter)
+                                .errors_to(error_stream));
   }
 
   [[nodiscard]] ChildProcess& server() { return *server_; }
@@ -284,6 +287,48 @@ TEST(Signal, EndsTheServerAtALineEndWhileThePeerReads) {
     log += session.server().err().read_to_end(PROMPTLY);
     EXPECT_NE(log.find(" INFO plovane: received shutdown signal, exiting\n"), std::string::npos)
         << log;
+  }
+}
+
+// A peer that reads nothing, with an answer cut part-way by the full pipe: a signal ends the
+// process within about a second (the cut answer's short bound, then the log's last writes), not
+// after the several seconds a peer that has stopped reading gets at the end of input. The bound
+// is what that second may stretch to on a loaded machine, and still short of the wait at the end
+// of input, which a server that gave the cut answer that wait would exceed.
+constexpr std::chrono::milliseconds SIGNALLED_END{3500};
+
+struct UnreadSignalCase {
+  const char* name;
+  int number;
+  ErrorStream error_stream;
+};
+
+constexpr UnreadSignalCase UNREAD_SIGNAL_CASES[] = {
+    {"SIGTERM", SIGTERM, ErrorStream::OwnPipe},
+    {"SIGINT", SIGINT, ErrorStream::OwnPipe},
+    {"SIGTERM, 2>&1", SIGTERM, ErrorStream::SharedWithOutput},
+    {"SIGINT, 2>&1", SIGINT, ErrorStream::SharedWithOutput},
+};
+
+TEST(Signal, APeerThatReadsNothingStillLetsACutAnswerEndTheServerSoon) {
+  for (const auto& c : UNREAD_SIGNAL_CASES) {
+    SCOPED_TRACE(c.name);
+    // Only warnings: on the shared pipe nothing of the log comes before the handshake's answer.
+    Session session(Answers::Large, "warn", c.error_stream);
+    ASSERT_TRUE(session.start());
+    // An answer of more than a megabyte, and the pipe full: its write has stopped part-way.
+    ASSERT_TRUE(session.server().out().wait_for_full_pipe(PROMPTLY));
+    session.server().send_signal(c.number);
+    EXPECT_EQ(session.server().wait(SIGNALLED_END), exited_with(0));
+    // The pipe holds the start of that answer, and on the shared pipe the log's warning may end
+    // up inside it; on a pipe of its own the log says the answer stays cut.
+    if (c.error_stream == ErrorStream::OwnPipe) {
+      std::map<int, int> answered;
+      EXPECT_TRUE(session.whole_answers(session.server().out().read_to_end(PROMPTLY), answered));
+      EXPECT_TRUE(answered.empty());
+      const std::string log = session.server().err().read_to_end(PROMPTLY);
+      EXPECT_NE(log.find(CUT_WARNING), std::string::npos) << log;
+    }
   }
 }
 

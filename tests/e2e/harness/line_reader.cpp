@@ -1,11 +1,14 @@
 #include "tests/e2e/harness/line_reader.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <thread>
 
 namespace e2e {
 
@@ -60,6 +63,20 @@ std::optional<std::string> LineReader::read_some(std::chrono::milliseconds bound
   std::string some = buffer_.substr(0, most);
   buffer_.erase(0, some.size());
   return some;
+}
+
+bool LineReader::wait_for_full_pipe(std::chrono::milliseconds bound) const {
+  const int capacity = ::fcntl(fd_, F_GETPIPE_SZ);
+  if (capacity <= 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  // The kernel says nothing when a pipe fills up: its content is looked at every millisecond.
+  for (;;) {
+    int held = 0;
+    if (::ioctl(fd_, FIONREAD, &held) != 0) return false;
+    if (held >= capacity) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace e2e

@@ -21,6 +21,9 @@ class LineReader {
   [[nodiscard]] std::optional<std::string> read_some(std::chrono::milliseconds bound,
                                                      std::size_t most);
   [[nodiscard]] bool at_end() const { return ended_; }
+  // Waits, reading nothing, until the pipe holds all it can: a writer's write has then stopped
+  // part-way, and any line longer than what it took is cut. False if the bound passed first.
+  [[nodiscard]] bool wait_for_full_pipe(std::chrono::milliseconds bound) const;
 
  private:
   // Waits for and takes in one chunk of at most `most` bytes; false when nothing came within the

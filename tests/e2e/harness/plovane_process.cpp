@@ -1,12 +1,19 @@
 #include "tests/e2e/harness/plovane_process.h"
 
+#include <cstdlib>
+
 namespace e2e {
 
 std::string plovane_binary() { return PLOVANE_BINARY; }
 
 std::unique_ptr<ChildProcess> start_plovane(const Launch& launch) {
+  auto variables = launch.environment;
+  for (const char* name : SANITIZER_OPTIONS) {
+    const char* value = std::getenv(name);
+    if (value != nullptr) variables.try_emplace(name, value);
+  }
   std::vector<std::string> environment;
-  for (const auto& [name, value] : launch.environment) environment.push_back(name + "=" + value);
+  for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
   return std::make_unique<ChildProcess>(plovane_binary(), launch.arguments, environment,
                                         launch.error_stream, launch.keep_standard_ends,
                                         launch.standard);

@@ -14,9 +14,16 @@ namespace e2e {
 // A generous bound for anything the server should do at once; only reached when it fails.
 inline constexpr std::chrono::milliseconds PROMPTLY{10000};
 
-// How to start the built server. The environment holds exactly `environment`: by default a
-// base URL where nothing listens (nothing is requested until a tool is called), a token and
-// NO_COLOR, so that log lines compare as plain text.
+// The sanitizers' options of the test's own environment (ASAN_OPTIONS and the like) that the
+// server is started with, unless a launch sets them itself: a sanitizer build of the server then
+// runs as the test run asked, and its reports reach the test.
+inline constexpr const char* SANITIZER_OPTIONS[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS",
+                                                    "LSAN_OPTIONS"};
+
+// How to start the built server. The environment holds exactly `environment`, and the
+// sanitizers' options of the test's own (SANITIZER_OPTIONS): by default a base URL where nothing
+// listens (nothing is requested until a tool is called), a token and NO_COLOR, so that log lines
+// compare as plain text.
 struct Launch {
   std::vector<std::string> arguments;
   std::map<std::string, std::string> environment = {

@@ -12,8 +12,10 @@ namespace e2e {
 [[nodiscard]] std::optional<std::size_t> status_kib(pid_t pid, const std::string& name);
 
 // Whether memory figures say anything of the server: a sanitizer build keeps freed memory aside
-// on purpose.
-#if defined(__SANITIZE_ADDRESS__)
+// (AddressSanitizer) or shadows every byte with several more (ThreadSanitizer) on purpose, so
+// under any sanitizer the figures are read but not held to a bound. The server is built with the
+// same flags as the tests, so what this test program was built with tells.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool MEMORY_MEASURED = false;
 #else
 inline constexpr bool MEMORY_MEASURED = true;

@@ -515,6 +515,30 @@ TEST_F(ServiceTest, AbandoningEndsTheAnswerBeingWrittenAndBeginsNoOther) {
   EXPECT_EQ(out_.read_to_end(PROMPTLY), "");
 }
 
+TEST_F(ServiceTest, AnAbandonedServiceGivesALineCutByAnUnreadOutputOnlyItsShortBound) {
+  log::ScopedCapture capture(*log::Filter::parse("plv::mcp=warn"));
+  // A stall time no test would wait out: the end comes from the abandoned line time alone.
+  start(ServiceOptions{.output_stall_time = std::chrono::hours(1), .abandoned_line_time = 50ms});
+  initialize();
+  const auto first = big_echo(1, 1 << 20);
+  send(first.request);
+  // Nothing is read: once the pipe is full, the answer's write has stopped part-way.
+  ASSERT_TRUE(out_.wait_for_full_pipe(PROMPTLY));
+  const auto capacity = static_cast<std::size_t>(::fcntl(output_[0], F_GETPIPE_SZ));
+  stop();
+  auto result = ended();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(result->served);
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{"1970-01-01T00:00:00.000000Z  WARN plv::mcp: standard output "
+                                     "stopped taking a response part-way; it stays cut bytes=" +
+                                     std::to_string(first.response.size() + 1 - capacity) + "\n"});
+  drop_service();
+  const std::string taken = out_.read_to_end(PROMPTLY);
+  EXPECT_EQ(taken.size(), capacity);
+  EXPECT_TRUE(first.response.starts_with(taken));
+}
+
 TEST_F(ServiceTest, NonBlockingDescriptorsAreWaitedOnNotTakenForFailures) {
   // Inherited descriptors may come in non-blocking mode: an empty input or a full output then
   // reports EAGAIN, which must not end the input or drop the output.
