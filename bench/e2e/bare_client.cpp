@@ -160,8 +160,11 @@ std::expected<std::vector<double>, std::string> BareClient::current_user_calls(s
   return calls(base_url_ + std::string(CURRENT_USER_TARGET), current_user_, count, 1);
 }
 
-std::expected<std::vector<double>, std::string> BareClient::list_users_calls(std::size_t count) {
-  return calls(base_url_ + std::string(LIST_USERS_TARGET), listed_users_, count, 1000);
+std::expected<std::vector<double>, std::string> BareClient::list_users_calls(std::size_t count,
+                                                                             Framing framing) {
+  const std::string_view target =
+      framing == Framing::Chunked ? CHUNKED_LIST_USERS_TARGET : LIST_USERS_TARGET;
+  return calls(base_url_ + std::string(target), listed_users_, count, 1000);
 }
 
 std::expected<double, std::string> BareClient::in_flight_rate(std::size_t calls,
@@ -204,8 +207,9 @@ int serve_bare_client(const std::string& base_url, const std::string& token) {
       if (command == "warm-up" || command == "current-user") {
         numbers = client.current_user_calls(count);
         if (numbers && command == "warm-up") numbers->clear();
-      } else if (command == "list-users") {
-        numbers = client.list_users_calls(count);
+      } else if (command == "list-users" || command == "list-users-chunked") {
+        numbers = client.list_users_calls(
+            count, command == "list-users" ? Framing::Sized : Framing::Chunked);
       } else if (command == "in-flight") {
         auto rate = client.in_flight_rate(count, in_flight, WORKLOAD.bare_threads);
         if (rate)
@@ -216,6 +220,8 @@ int serve_bare_client(const std::string& base_url, const std::string& token) {
         numbers = std::vector<double>{process_cpu_seconds_of_self()};
       } else if (command == "peak") {
         numbers = std::vector<double>{static_cast<double>(peak_resident_kb(0).value_or(-1))};
+      } else if (command == "faults") {
+        numbers = std::vector<double>{static_cast<double>(minor_page_faults(0).value_or(-1))};
       } else {
         numbers = std::unexpected("unknown command " + line);
       }

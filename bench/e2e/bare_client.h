@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/e2e/tracker_data.h"
+
 namespace e2e_bench {
 
 // The limit each figure is set beside: libcurl alone, making the same requests as plovane
@@ -25,7 +27,8 @@ class BareClient {
                                                                   std::size_t in_flight,
                                                                   std::size_t threads);
   // The time of each call, in ms.
-  [[nodiscard]] std::expected<std::vector<double>, std::string> list_users_calls(std::size_t calls);
+  [[nodiscard]] std::expected<std::vector<double>, std::string> list_users_calls(std::size_t calls,
+                                                                                 Framing framing);
 
  private:
   std::expected<std::vector<double>, std::string> calls(const std::string& url,
@@ -41,7 +44,8 @@ class BareClient {
 };
 
 // Serves the bare client to the driver over standard input and output, one command per line
-// ("warm-up N", "current-user N", "cpu", "in-flight N K", "list-users N", "peak"), each
+// ("warm-up N", "current-user N", "cpu", "in-flight N K", "list-users N",
+// "list-users-chunked N", "peak", "faults"), each
 // answered by "ok" and its numbers or by "error <text>", until the end of input.
 int serve_bare_client(const std::string& base_url, const std::string& token);
 

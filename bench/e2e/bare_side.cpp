@@ -55,12 +55,21 @@ std::expected<double, std::string> BareSide::in_flight_rate(std::size_t calls,
   return values->front();
 }
 
-std::expected<std::vector<double>, std::string> BareSide::list_users_calls(std::size_t calls) {
-  return ask("list-users " + std::to_string(calls), calls);
+std::expected<std::vector<double>, std::string> BareSide::list_users_calls(std::size_t calls,
+                                                                           Framing framing) {
+  return ask(
+      (framing == Framing::Chunked ? "list-users-chunked " : "list-users ") + std::to_string(calls),
+      calls);
 }
 
 std::expected<long, std::string> BareSide::peak_resident_kb() {
   auto values = ask("peak", 1);
+  if (!values) return std::unexpected(values.error());
+  return static_cast<long>(values->front());
+}
+
+std::expected<long, std::string> BareSide::page_faults() {
+  auto values = ask("faults", 1);
   if (!values) return std::unexpected(values.error());
   return static_cast<long>(values->front());
 }

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <iterator>
 #include <numeric>
 #include <optional>
 
@@ -52,6 +55,22 @@ class TrackerLoad {
   double wall_ = 0;
 };
 
+// The page faults each side took during the list_users calls of each framing.
+struct PageFaults {
+  long plovane[2] = {};
+  long bare[2] = {};
+
+  [[nodiscard]] static std::string per_call(long faults, std::size_t calls) {
+    return std::to_string(faults / static_cast<long>(std::max<std::size_t>(1, calls)));
+  }
+};
+
+std::string ratio_text(double value, double base) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", base > 0 ? value / base : 0);
+  return text;
+}
+
 }  // namespace
 
 std::expected<std::vector<Figure>, std::string> measure_calls(Side& plovane, Side& bare,
@@ -95,10 +114,25 @@ std::expected<std::vector<Figure>, std::string> measure_calls(Side& plovane, Sid
            std::accumulate(seconds.begin(), seconds.end(), 0.0);
   };
 
-  auto large =
-      in_rounds(plovane, bare, work.large_calls, work.large_rounds,
-                [](Side& side, std::size_t count) { return side.list_users_calls(count); });
+  // list_users answered with a Content-Length and chunked, round by round, with the page faults
+  // each side took during the calls of each framing.
+  constexpr Framing FRAMINGS[] = {Framing::Sized, Framing::Chunked};
+  PageFaults faults;
+  auto large = in_rounds_of_each(
+      plovane, bare, work.large_calls, work.large_rounds, std::size(FRAMINGS),
+      [&](Side& side, std::size_t count,
+          std::size_t framing) -> std::expected<std::vector<double>, std::string> {
+        long& taken = (&side == &plovane ? faults.plovane : faults.bare)[framing];
+        auto before = side.page_faults();
+        auto times = side.list_users_calls(count, FRAMINGS[framing]);
+        auto after = side.page_faults();
+        if (!before || !after) return std::unexpected(before ? after.error() : before.error());
+        taken += *after - *before;
+        return times;
+      });
   if (!large) return std::unexpected(large.error());
+  const Rounds& sized = (*large)[0];
+  const Rounds& chunked = (*large)[1];
 
   const auto plovane_peak = plovane.peak_resident_kb();
   const auto bare_peak = bare.peak_resident_kb();
@@ -114,7 +148,13 @@ std::expected<std::vector<Figure>, std::string> measure_calls(Side& plovane, Sid
           " us per call), the bare client's from getrusage;\nthe tracker's CPU during the calls "
           "in flight: " +
           plovane_tracker_load + " of a core with plovane, " + bare_tracker_load +
-          " with the bare client";
+          " with the bare client;\nlist_users page faults per call, with a Content-Length: " +
+          faults.per_call(faults.plovane[0], work.large_calls) + " plovane, " +
+          faults.per_call(faults.bare[0], work.large_calls) +
+          " bare; chunked: " + faults.per_call(faults.plovane[1], work.large_calls) + " plovane, " +
+          faults.per_call(faults.bare[1], work.large_calls) +
+          " bare;\nlist_users chunked / with a Content-Length, plovane's medians: " +
+          ratio_text(median(chunked.plovane), median(sized.plovane)) + " (target: at most 1.10)";
   return std::vector<Figure>{
       {"sequential get_current_user, p50", "us", percentile(sequential->plovane, 50),
        percentile(sequential->bare, 50), Target::RatioAtMost, 2},
@@ -124,8 +164,10 @@ std::expected<std::vector<Figure>, std::string> measure_calls(Side& plovane, Sid
        per_call_us(*bare_cpu_before, *bare_cpu_after), Target::RatioAtMost, 2},
       {std::to_string(work.in_flight) + " calls in flight", "calls/s", rate(in_flight->plovane),
        rate(in_flight->bare), Target::RatioAtLeast, 0.5},
-      {"list_users {\"top\":20000}, median", "ms", median(large->plovane), median(large->bare),
+      {"list_users {\"top\":20000}, median", "ms", median(sized.plovane), median(sized.bare),
        Target::RatioAtMost, 8},
+      {"list_users {\"top\":20000}, chunked, median", "ms", median(chunked.plovane),
+       median(chunked.bare), Target::RatioAtMost, 8},
       {"peak resident memory of the session", "MB", static_cast<double>(*plovane_peak) / 1024,
        static_cast<double>(*bare_peak) / 1024, Target::AtMost, 30},
   };

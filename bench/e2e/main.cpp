@@ -165,7 +165,8 @@ int run(const Options& options) {
   std::printf(
       "spawns: %zu each (bare: a C server that does no work); sequential: %zu in %zu rounds "
       "after %zu warm-up; in flight: %zu calls, %zu at once, in %zu rounds (bare: %zu threads); "
-      "list_users: %zu calls in %zu rounds;\nHTTPS: %zu calls at once in %zu fresh processes of "
+      "list_users: %zu calls of each framing (a Content-Length, chunked) in %zu rounds;\nHTTPS: "
+      "%zu calls at once in %zu fresh processes of "
       "each side; %zu calls, %zu in flight, in %zu rounds, each on a new connection\n\n",
       work.spawns, work.sequential, work.sequential_rounds, work.warm_up, work.in_flight_calls,
       work.in_flight, work.in_flight_rounds, work.bare_threads, work.large_calls, work.large_rounds,

@@ -62,6 +62,9 @@ constexpr std::string_view CURRENT_USER = "get_current_user";
 constexpr std::string_view NO_ARGUMENTS = "{}";
 constexpr std::string_view LIST_USERS = "list_users";
 constexpr std::string_view LIST_USERS_ARGUMENTS = R"({"top":20000})";
+// The same list asked with the query that the stand-in tracker answers chunked.
+const std::string CHUNKED_LIST_USERS_ARGUMENTS =
+    R"({"top":20000,"query":")" + std::string(CHUNKED_QUERY) + R"("})";
 
 }  // namespace
 
@@ -143,8 +146,11 @@ std::expected<std::vector<double>, std::string> PlovaneSide::current_user_calls(
   return calls(count, CURRENT_USER, NO_ARGUMENTS, current_user_text_in_line(), 1);
 }
 
-std::expected<std::vector<double>, std::string> PlovaneSide::list_users_calls(std::size_t count) {
-  return calls(count, LIST_USERS, LIST_USERS_ARGUMENTS, listed_users_text_in_line(), 1000);
+std::expected<std::vector<double>, std::string> PlovaneSide::list_users_calls(std::size_t count,
+                                                                              Framing framing) {
+  return calls(count, LIST_USERS,
+               framing == Framing::Chunked ? CHUNKED_LIST_USERS_ARGUMENTS : LIST_USERS_ARGUMENTS,
+               listed_users_text_in_line(), 1000);
 }
 
 std::expected<double, std::string> PlovaneSide::cpu_seconds() {
@@ -157,6 +163,12 @@ std::expected<long, std::string> PlovaneSide::peak_resident_kb() {
   auto kb = e2e_bench::peak_resident_kb(server_.pid());
   if (!kb) return std::unexpected("cannot read plovane's peak resident memory");
   return *kb;
+}
+
+std::expected<long, std::string> PlovaneSide::page_faults() {
+  auto faults = minor_page_faults(server_.pid());
+  if (!faults) return std::unexpected("cannot read plovane's page faults");
+  return *faults;
 }
 
 std::expected<double, std::string> PlovaneSide::in_flight_rate(std::size_t total,

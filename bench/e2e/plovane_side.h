@@ -20,8 +20,10 @@ class PlovaneSide final : public Side {
   std::expected<double, std::string> cpu_seconds() override;
   std::expected<double, std::string> in_flight_rate(std::size_t calls,
                                                     std::size_t in_flight) override;
-  std::expected<std::vector<double>, std::string> list_users_calls(std::size_t calls) override;
+  std::expected<std::vector<double>, std::string> list_users_calls(std::size_t calls,
+                                                                   Framing framing) override;
   std::expected<long, std::string> peak_resident_kb() override;
+  std::expected<long, std::string> page_faults() override;
 
  private:
   // Sequential calls of one tool: each request written, its answer read and timed (in

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,26 +16,46 @@ std::string proc_file(pid_t pid, const char* name) {
   return "/proc/" + (pid == 0 ? std::string("self") : std::to_string(pid)) + "/" + name;
 }
 
-}  // namespace
-
-std::optional<double> process_cpu_seconds(pid_t pid) {
+// Numbered fields of /proc/<pid>/stat (minflt is field 10, utime 14, stime 15); none when one
+// of them cannot be read.
+template <std::size_t N>
+std::optional<std::array<long, N>> stat_fields(pid_t pid, const std::array<int, N>& numbers) {
   std::ifstream file(proc_file(pid, "stat"));
   std::string text;
   if (!std::getline(file, text)) return std::nullopt;
-  // The command name in parentheses may hold spaces; the fields after it are fixed: state is
-  // field 3, utime field 14 and stime field 15.
+  // The command name in parentheses may hold spaces; the fields after it are fixed, starting
+  // with the state, field 3.
   const auto close = text.rfind(')');
   if (close == std::string::npos) return std::nullopt;
   std::istringstream fields(text.substr(close + 1));
+  std::array<long, N> values{};
+  values.fill(-1);
+  const int last = *std::max_element(numbers.begin(), numbers.end());
   std::string field;
-  long utime = -1;
-  long stime = -1;
-  for (int number = 3; number <= 15 && fields >> field; ++number) {
-    if (number == 14) utime = std::stol(field);
-    if (number == 15) stime = std::stol(field);
+  for (int number = 3; number <= last && fields >> field; ++number) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (numbers[i] == number) values[i] = std::stol(field);
+    }
   }
-  if (utime < 0 || stime < 0) return std::nullopt;
-  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  for (long value : values) {
+    if (value < 0) return std::nullopt;
+  }
+  return values;
+}
+
+}  // namespace
+
+std::optional<double> process_cpu_seconds(pid_t pid) {
+  const auto times = stat_fields<2>(pid, {14, 15});
+  if (!times) return std::nullopt;
+  return static_cast<double>((*times)[0] + (*times)[1]) /
+         static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+std::optional<long> minor_page_faults(pid_t pid) {
+  const auto faults = stat_fields<1>(pid, {10});
+  if (!faults) return std::nullopt;
+  return (*faults)[0];
 }
 
 std::optional<double> process_and_children_cpu_seconds(pid_t pid) {

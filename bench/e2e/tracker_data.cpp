@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 namespace e2e_bench {
 
@@ -58,22 +59,48 @@ std::string literal_pattern(std::string_view text) {
   return pattern;
 }
 
-std::string nginx_location(const ServedBody& served, const std::string& directory) {
-  const std::string_view target = served.target;
-  const std::string_view path = target.substr(0, target.find('?'));
-  return "location = " + std::string(path) + " {\n  if ($request_uri !~ \"^" +
-         literal_pattern(target) + "$\") { return 404; }\n  alias " + directory + "/" +
-         std::string(served.file) + ";\n}\n";
+// Where a target is answered from, inside the server: a location of its own, reached only from
+// the branch of its target, so that each body is served in its own framing.
+std::string internal_path(const ServedBody& served) {
+  return "/.served/" + std::string(served.file);
+}
+
+// nginx leaves out the Content-Length, and chunks the body, of any answer its substitution
+// filter reads; a pattern that is in no body changes no byte.
+constexpr std::string_view CHUNKED_FRAMING =
+    "  sub_filter_types *;\n  sub_filter_once on;\n  sub_filter \"<never in a body>\" \"\";\n";
+
+std::string internal_location(const ServedBody& served, const std::string& directory) {
+  return "location = " + internal_path(served) + " {\n  internal;\n" +
+         std::string(served.framing == Framing::Chunked ? CHUNKED_FRAMING : "") + "  alias " +
+         directory + "/" + std::string(served.file) + ";\n}\n";
+}
+
+std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
+
+// The location of one path: each target at it (path and query exactly) goes to its body, any
+// other query is a 404.
+std::string path_location(std::string_view path) {
+  std::string location = "location = " + std::string(path) + " {\n";
+  for (const auto& served : SERVED_BODIES) {
+    if (path_of(served.target) != path) continue;
+    location += "  if ($request_uri ~ \"^" + literal_pattern(served.target) + "$\") { rewrite ^ " +
+                internal_path(served) + "? last; }\n";
+  }
+  return location + "  return 404;\n}\n";
 }
 
 }  // namespace
 
 bool write_tracker_files(const std::string& directory) {
   std::ofstream locations(directory + "/locations.conf");
+  std::set<std::string_view> paths;
   for (const auto& served : SERVED_BODIES) {
     std::ofstream body(directory + "/" + std::string(served.file), std::ios::binary);
     body << served.body();
-    locations << nginx_location(served, directory);
+    locations << internal_location(served, directory);
+    if (paths.insert(path_of(served.target)).second)
+      locations << path_location(path_of(served.target));
     if (!body) return false;
   }
   return static_cast<bool>(locations);

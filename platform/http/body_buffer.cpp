@@ -33,8 +33,9 @@ void BodyBuffer::Block::free() {
 void BodyBuffer::append(const char* data, std::size_t bytes) {
   size_ += bytes;
   if (blocks_.empty() && first_.capacity() - first_.size() < bytes &&
-      first_.capacity() < BLOCK_BYTES) {
-    first_.reserve(std::min(std::bit_ceil(first_.size() + bytes), BLOCK_BYTES));
+      first_.capacity() < FIRST_BLOCK_BYTES) {
+    const std::size_t wanted = first_.size() + bytes;
+    first_.reserve(wanted <= BLOCK_BYTES ? std::bit_ceil(wanted) : FIRST_BLOCK_BYTES);
   }
   if (blocks_.empty()) {
     const std::size_t taken = std::min(bytes, first_.capacity() - first_.size());

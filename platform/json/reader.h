@@ -112,6 +112,12 @@ class Reader {
   [[nodiscard]] ReadError error_here(std::string message) const;
   [[nodiscard]] Position position() const;
 
+  // The bytes read so far, the bytes of the whole text, and how many arrays and objects are open
+  // around the cursor: what a caller needs to size what it builds from the rest.
+  [[nodiscard]] std::size_t offset() const { return index_; }
+  [[nodiscard]] std::size_t size() const { return text_.size(); }
+  [[nodiscard]] std::size_t depth() const { return levels_.size(); }
+
  private:
   // One open array or object.
   struct Level {

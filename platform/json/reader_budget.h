@@ -31,6 +31,7 @@ class BuildBudget {
   }
 
   [[nodiscard]] std::size_t taken() const { return taken_; }
+  [[nodiscard]] std::size_t left() const { return limit_ - taken_; }
 
  private:
   [[nodiscard]] ReadError spent(const Reader& reader) const;

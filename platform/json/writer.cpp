@@ -1,5 +1,6 @@
 #include "platform/json/writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -117,6 +118,11 @@ void Writer::line_break() {
   out_ += LINE_END[inside_string_];
   out_.append(2 * open_.size(), ' ');
 }
+void Writer::reserve_more(std::size_t bytes) {
+  if (overflowed()) return;
+  out_.reserve(out_.size() + std::min(bytes, limit_ - out_.size()));
+}
+
 void Writer::check_size() {
   if (out_.size() <= limit_) return;
   out_.clear();

@@ -51,6 +51,13 @@ class Writer {
   void limit_size(std::size_t bytes) { limit_ = bytes; }
   [[nodiscard]] bool overflowed() const { return overflowed_ || out_.size() > limit_; }
 
+  // The bytes written so far and how many containers are open; room for `bytes` more, within
+  // the size limit: for a caller that can tell how long the rest will be, so that a long text
+  // is not grown by doubling.
+  [[nodiscard]] std::size_t size() const { return out_.size(); }
+  [[nodiscard]] std::size_t depth() const { return open_.size(); }
+  void reserve_more(std::size_t bytes);
+
  private:
   void before_value();
   void line_break();  // a line end and the indent of the current depth, in the pretty style

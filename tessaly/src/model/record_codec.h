@@ -61,9 +61,7 @@ void Codec<R>::write(plv::json::Writer& writer, const R& record) {
 
 template <class R>
 void Codec<R>::write_list(plv::json::Writer& writer, const std::vector<R>& records) {
-  writer.begin_array();
-  for (const R& record : records) detail::write_object(writer, record);
-  writer.end_array();
+  detail::write_records(writer, records);
 }
 
 }  // namespace tessaly::model

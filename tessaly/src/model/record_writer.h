@@ -3,6 +3,7 @@
 // Records written as pretty (or compact) JSON through the streaming writer, keys in
 // declaration order, with the omissions the table names.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -58,6 +59,28 @@ void write_object(plv::json::Writer& writer, const R& record) {
   std::apply([&](const auto&... fields) { (write_field(writer, record, fields), ...); },
              RecordTable<R>::FIELDS);
   writer.end_object();
+}
+
+// Room past a list's text for what is written around it (the response line it goes into).
+inline constexpr std::size_t ROOM_AROUND_LIST = 256;
+
+// The records of a list, each as an object. A list that makes up the whole text is made of
+// records much alike: once the first is written, the text is given room for the rest at that
+// record's size, and an eighth more, so that a long text is written into one buffer instead of
+// grown by doubling (the 3.5 MB text of 20,000 users took 6 MB of heap while its buffer grew).
+template <class R>
+void write_records(plv::json::Writer& writer, const std::vector<R>& records) {
+  const bool whole_text = writer.depth() == 0;
+  writer.begin_array();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::size_t record_at = writer.size();
+    write_object(writer, records[i]);
+    if (i == 0 && whole_text) {
+      const std::size_t more = (writer.size() - record_at + 1) * (records.size() - 1);
+      writer.reserve_more(more + more / 8 + ROOM_AROUND_LIST);
+    }
+  }
+  writer.end_array();
 }
 
 }  // namespace tessaly::model::detail

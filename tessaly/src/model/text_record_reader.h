@@ -3,6 +3,7 @@
 // Records read straight from JSON text on the cursor, in one pass and without a tree; only
 // the members kept as JSON values are built as values, under the read's entry budget.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -172,6 +173,22 @@ template <class R>
   return input.budget.keep(input.reader, entry_bytes);
 }
 
+// A list that makes up the whole text is made of entries much alike: once its first entry is
+// read, room is made for as many as the rest of the text holds at that entry's size, and an
+// eighth more, within what was asked and what the budget leaves. A long list is then stored
+// once instead of grown by doubling, each larger copy landing above the last in the heap (20,000
+// users: 7.7 MB of heap for 2.7 MB of records). A nested list has no text of its own to go by.
+template <class Entry>
+void reserve_like_first(std::vector<Entry>& entries, const TextInput& input,
+                        std::size_t first_entry_at, std::size_t asked) {
+  const plv::json::Reader& reader = input.reader;
+  if (reader.depth() != 1 || entries.size() != 1) return;
+  const std::size_t first_bytes = reader.offset() - first_entry_at + 1;  // with its ','
+  std::size_t more = (reader.size() - reader.offset()) / first_bytes;
+  more = std::min({more + more / 8, asked - 1, input.budget.left()});
+  entries.reserve(1 + more);
+}
+
 // The elements of the array at the reader, each admitted as one entry of the read (at most
 // `asked` of them, within its budget) before `read_entry` reads it.
 template <class Entry, class ReadEntry>
@@ -189,9 +206,11 @@ template <class Entry, class ReadEntry>
     if (!*more) break;
     auto admitted = admit_entry(input, count, asked, sizeof(Entry));
     if (!admitted) return std::unexpected(std::move(admitted).error());
+    const std::size_t entry_at = reader.offset();
     auto entry = read_entry();
     if (!entry) return std::unexpected(std::move(entry).error());
     entries.push_back(std::move(*entry));
+    reserve_like_first(entries, input, entry_at, asked);
   }
   auto closed = reader.end_array();
   if (!closed) return std::unexpected(std::move(closed).error());

@@ -19,7 +19,9 @@ constexpr BodyCase BODY_CASES[] = {
     {0, 0},
     {10, 0},
     {BodyBuffer::BLOCK_BYTES, 0},
-    {3 * BodyBuffer::BLOCK_BYTES + 12345, 0},
+    {BodyBuffer::BLOCK_BYTES + 1, 0},
+    {BodyBuffer::FIRST_BLOCK_BYTES, 0},
+    {BodyBuffer::FIRST_BLOCK_BYTES + 3 * BodyBuffer::BLOCK_BYTES + 12345, 0},
     {3 * BodyBuffer::BLOCK_BYTES + 12345, 3 * BodyBuffer::BLOCK_BYTES + 12345},
 };
 
