@@ -33,6 +33,9 @@ struct Response {
   std::string body;
   bool body_cut = false;
   memory::Charge charge;
+  // The Content-Type of the final head as sent (empty without one): a 2xx answer to a change
+  // is told from a page that a gateway in front of the tracker answered by it.
+  std::string content_type;
 };
 
 // Why no whole response came back, with the text the user sees.
@@ -53,6 +56,10 @@ struct Failure {
   Stage stage = Stage::NoResponse;
   std::uint16_t status = 0;
   std::string description;
+  // The whole request, head and body, had gone out on the connection before the exchange
+  // failed: the server may have received it and acted on it. False when the failure came
+  // before that (no connection, name resolution, TLS, a request not yet written whole).
+  bool request_sent = false;
 };
 
 using Outcome = std::expected<Response, Failure>;

@@ -35,6 +35,15 @@ std::uint16_t response_code(CURL* easy) {
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
 bool is_redirect(std::uint16_t status) { return status >= 300 && status <= 399; }
 
+// The Content-Type of the last head that arrived; empty when it had none.
+std::string content_type_of(CURL* easy) {
+  const char* type = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) != CURLE_OK || type == nullptr) {
+    return {};
+  }
+  return type;
+}
+
 // The value of a "Name: value" line, without the white space and line end around it.
 std::string_view header_value(std::string_view line) {
   line.remove_prefix(std::min(line.find(':') + 1, line.size()));
@@ -226,25 +235,49 @@ void Transfer::complete(CURLcode result) {
     finish(std::unexpected(failures::redirect_refused(refused_status_, *refused_location_)));
   } else if (!final_head_complete_) {
     // Also when libcurl reports success for a head that the connection cut off.
-    finish(std::unexpected(failures::sending(url_)));
+    finish(std::unexpected(failed(failures::sending(url_))));
   } else if (body_cut_) {
     if (is_success(status)) {
       response_body_.clear();
-      finish(std::unexpected(failures::body_too_large(status)));
+      finish(std::unexpected(failed(failures::body_too_large(status))));
     } else {
       finish(Response{.status = status,
                       .body = response_body_.take(),
                       .body_cut = true,
-                      .charge = std::move(charge_)});
+                      .charge = std::move(charge_),
+                      .content_type = content_type_of(easy())});
     }
   } else if (result == CURLE_OK) {
-    finish(Response{.status = status, .body = response_body_.take(), .charge = std::move(charge_)});
+    finish(Response{.status = status,
+                    .body = response_body_.take(),
+                    .charge = std::move(charge_),
+                    .content_type = content_type_of(easy())});
   } else {
-    finish(std::unexpected(failures::body(status)));
+    finish(std::unexpected(failed(failures::body(status))));
   }
 }
 
-void Transfer::abandon() { finish(std::unexpected(failures::sending(url_))); }
+void Transfer::abandon() { finish(std::unexpected(failed(failures::sending(url_)))); }
+
+Failure Transfer::failed(Failure failure) const {
+  failure.request_sent = request_went_out_whole();
+  return failure;
+}
+
+// libcurl counts what it wrote to the connection: the bytes of the request (its head, and a body
+// small enough to go with it) and, of those, the body's. Both stay readable after the handle left
+// its multi handle, as it has when a deadline ended the exchange. A head partly written counts as
+// gone out, the side that never tells a change was not sent when it may have been; a body is
+// whole once its last byte was counted.
+bool Transfer::request_went_out_whole() const {
+  long request_bytes = 0;
+  curl_off_t body_bytes = 0;
+  if (curl_easy_getinfo(easy(), CURLINFO_REQUEST_SIZE, &request_bytes) != CURLE_OK ||
+      curl_easy_getinfo(easy(), CURLINFO_SIZE_UPLOAD_T, &body_bytes) != CURLE_OK) {
+    return false;
+  }
+  return request_bytes > 0 && body_bytes >= static_cast<curl_off_t>(request_body_.size());
+}
 
 void Transfer::finish(Outcome outcome) {
   if (!outcome) {

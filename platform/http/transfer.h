@@ -60,6 +60,9 @@ class Transfer {
   Transfer(std::string url, std::string body);
   [[nodiscard]] bool configure(const Request& request);
   void finish(Outcome outcome);
+  // A failure, marked with whether the whole request had gone out before it.
+  [[nodiscard]] Failure failed(Failure failure) const;
+  [[nodiscard]] bool request_went_out_whole() const;
 
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
   // False when the header line ends the exchange here (a redirect of a change, never followed).

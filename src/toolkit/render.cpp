@@ -15,6 +15,14 @@ plv::mcp::ProtocolError tool_text_too_large() {
                       std::to_string(MAX_TOOL_TEXT_BYTES >> 20) + " MiB");
 }
 
+ToolText change_made_text(ToolText text) {
+  if (!text) {
+    text.error().message +=
+        tessaly::client::change_probably_made("the tracker accepted the request");
+  }
+  return text;
+}
+
 plv::mcp::Result tool_call_result(json::EscapedText text) {
   return plv::mcp::Result::tool_text(std::move(text));
 }

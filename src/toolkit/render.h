@@ -76,4 +76,17 @@ template <class Fetched>
   return to_pretty_json(*fetched);
 }
 
+// The text of a change the tracker accepted. The change is made by then, so a text that cannot
+// be written fails saying so, lest the call be repeated and the change made twice.
+[[nodiscard]] ToolText change_made_text(ToolText text);
+
+// What a change gave, as the tool's text: as to_tool_text, a text that cannot be written saying
+// that the change was probably made.
+template <class Changed>
+[[nodiscard]] ToolText to_change_text(
+    const std::expected<Changed, tessaly::client::ClientError>& changed) {
+  if (!changed) return std::unexpected(tool_failure(changed.error()));
+  return change_made_text(to_pretty_json(*changed));
+}
+
 }  // namespace plovane

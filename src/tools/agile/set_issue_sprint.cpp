@@ -20,7 +20,7 @@ asio::awaitable<ToolText> run_set_issue_sprint(SetSprintArgs args,
   confirmation.append("issue_id", args.issue_id);
   confirmation.append("board", args.board_name);
   confirmation.append("sprint", args.sprint_name);
-  co_return to_pretty_json(plv::json::Value(std::move(confirmation)));
+  co_return change_made_text(to_pretty_json(plv::json::Value(std::move(confirmation))));
 }
 
 }  // namespace plovane::tools

@@ -9,7 +9,7 @@ namespace plovane::tools {
 asio::awaitable<ToolText> run_create_article(CreateArticleArgs args,
                                              const tessaly::client::TrackerClient& client) {
   const std::string_view content = args.content ? std::string_view(*args.content) : "";
-  co_return to_tool_text(co_await tessaly::api::create_article_record(
+  co_return to_change_text(co_await tessaly::api::create_article_record(
       client, args.project_short_name, args.summary, content, optional_view(args.parent_id)));
 }
 

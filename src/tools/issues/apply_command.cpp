@@ -12,7 +12,7 @@ asio::awaitable<ToolText> run_apply_command(ApplyCommandArgs args,
   confirmation.append("ok", true);
   confirmation.append("issue_id", std::move(args.issue_id));
   confirmation.append("command", std::move(args.command));
-  co_return to_pretty_json(plv::json::Value(std::move(confirmation)));
+  co_return change_made_text(to_pretty_json(plv::json::Value(std::move(confirmation))));
 }
 
 }  // namespace plovane::tools

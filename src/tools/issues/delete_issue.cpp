@@ -11,7 +11,7 @@ asio::awaitable<ToolText> run_delete_issue(DeleteIssueArgs args,
   plv::json::Object confirmation;
   confirmation.append("ok", true);
   confirmation.append("deleted_issue_id", std::move(args.issue_id));
-  co_return to_pretty_json(plv::json::Value(std::move(confirmation)));
+  co_return change_made_text(to_pretty_json(plv::json::Value(std::move(confirmation))));
 }
 
 }  // namespace plovane::tools

@@ -14,7 +14,7 @@ asio::awaitable<ToolText> run_add_work_item(AddWorkItemArgs args,
   confirmation.append("issue_id", std::move(args.issue_id));
   // The number the caller gave, not the "{}m" text the tracker was sent.
   confirmation.append("minutes", args.minutes);
-  co_return to_pretty_json(plv::json::Value(std::move(confirmation)));
+  co_return change_made_text(to_pretty_json(plv::json::Value(std::move(confirmation))));
 }
 
 }  // namespace plovane::tools

@@ -12,7 +12,7 @@ asio::awaitable<ToolText> run_delete_work_item(DeleteWorkItemArgs args,
   plv::json::Object confirmation;
   confirmation.append("ok", true);
   confirmation.append("deleted_work_item_id", std::move(args.work_item_id));
-  co_return to_pretty_json(plv::json::Value(std::move(confirmation)));
+  co_return change_made_text(to_pretty_json(plv::json::Value(std::move(confirmation))));
 }
 
 }  // namespace plovane::tools

@@ -38,6 +38,16 @@ struct Display {
                              : "the list did not end within " + std::to_string(e.pages) + " pages";
     return joined("paging stopped at ", e.url, detail);
   }
+  std::string operator()(const RequestError::NotFromApi& e) const {
+    using Reason = RequestError::NotFromApi::Reason;
+    std::string text = "the answer from ";
+    text += e.url;
+    text += " did not come from the tracker's API (HTTP ";
+    text += std::to_string(e.status);
+    text += e.reason == Reason::HtmlPage ? ", Content-Type text/html" : ", a body that is not JSON";
+    text += "), so the change was probably not made";
+    return text;
+  }
 };
 
 // Every error is built through here, so none can carry a password on to a text.
@@ -53,6 +63,7 @@ RequestError::RequestError(Status error) : kind_(with_shown_url(std::move(error)
 RequestError::RequestError(Decode error) : kind_(with_shown_url(std::move(error))) {}
 RequestError::RequestError(SendFailed error) : kind_(with_shown_url(std::move(error))) {}
 RequestError::RequestError(EndlessPaging error) : kind_(with_shown_url(std::move(error))) {}
+RequestError::RequestError(NotFromApi error) : kind_(with_shown_url(std::move(error))) {}
 
 const std::string& RequestError::url() const {
   return std::visit([](const auto& e) -> const std::string& { return e.url; }, kind_);
@@ -61,11 +72,20 @@ const std::string& RequestError::url() const {
 std::string RequestError::to_string() const {
   std::string text = std::visit(Display{}, kind_);
   if (accepted_status_ != 0) {
-    text += "; the tracker answered ";
-    text += std::to_string(accepted_status_);
-    text += ", so the change was probably made: check before repeating it";
+    text += change_probably_made("the tracker answered " + std::to_string(accepted_status_));
+  } else if (sent_unanswered_) {
+    text +=
+        "; the whole request was sent and no answer came, so the change may have been made: check "
+        "before repeating it";
   }
   return text;
+}
+
+std::string change_probably_made(std::string_view known) {
+  std::string clause = "; ";
+  clause += known;
+  clause += ", so the change was probably made: check before repeating it";
+  return clause;
 }
 
 }  // namespace tessaly::client

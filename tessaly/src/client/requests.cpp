@@ -34,8 +34,6 @@ plv::http::Request request_to(plv::http::Method method, std::string url,
       .method = method, .url = std::move(url), .token = client.token(), .body = std::move(body)};
 }
 
-bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
-
 asio::awaitable<void> wait_for(std::chrono::milliseconds delay) {
   auto executor = co_await asio::this_coro::executor;
   asio::steady_timer timer(executor, delay);
@@ -70,33 +68,20 @@ asio::awaitable<Expected<std::string>> post_json(const TrackerClient& client, st
   co_return std::move(answer->body);
 }
 
-asio::awaitable<Expected<detail::PostAnswer>> detail::post_for_answer(
+asio::awaitable<Expected<detail::ChangeAnswer>> detail::post_for_answer(
     const TrackerClient& client, std::string_view path, const plv::json::Value& body) {
   std::string url = client.url_for(path);
   auto outcome = co_await client.http().exchange(
       request_to(plv::http::Method::Post, url, client, plv::json::to_compact(body)));
-  // The status of the final head, when one arrived; a failure before it leaves 0.
-  std::uint16_t status = 0;
-  if (outcome) {
-    status = outcome->status;
-  } else if (outcome.error().stage == plv::http::Failure::Stage::Body) {
-    status = outcome.error().status;
-  }
-  detail::Settled settled = detail::settle(url, std::move(outcome));
-  if (!settled.result) {
-    RequestError error = std::move(settled.result).error();
-    if (is_success(status)) error = std::move(error).accepted_with(status);
-    co_return std::unexpected(std::move(error));
-  }
-  co_return PostAnswer{.status = status, .body = std::move(*settled.result)};
+  co_return settle_change(url, std::move(outcome));
 }
 
 asio::awaitable<Expected<void>> delete_(const TrackerClient& client, std::string_view path) {
   std::string url = client.url_for(path);
   auto outcome =
       co_await client.http().exchange(request_to(plv::http::Method::Delete, url, client));
-  detail::Settled settled = detail::settle(url, std::move(outcome));
-  if (!settled.result) co_return std::unexpected(std::move(settled.result).error());
+  auto answer = detail::settle_change(url, std::move(outcome));
+  if (!answer) co_return std::unexpected(std::move(answer).error());
   co_return Expected<void>{};
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/json/read_as.h"
 #include "platform/json/value.h"
+#include "tessaly/src/client/change_answer.h"
 #include "tessaly/src/client/request_error.h"
 #include "tessaly/src/client/tracker_client.h"
 
@@ -28,27 +29,23 @@ using Expected = std::expected<T, RequestError>;
 asio::awaitable<Expected<std::string>> get_with_retry(const TrackerClient& client, std::string url);
 
 // One POST of base_url + path with the body as compact JSON: the 2xx body as bytes. Never
-// repeated: the tracker may have acted on it. When a 2xx answer's body breaks off, the error
-// carries that status (RequestError::accepted_status) and says the change was probably made.
+// repeated: the tracker may have acted on it. A 2xx answer that the tracker's API cannot have
+// given (an HTML page, a body that is not JSON) is a NotFromApi error. When the change may have
+// been made and the call fails all the same (a 2xx answer whose body breaks off, or a request
+// that went out whole and got no answer), the error says so.
 asio::awaitable<Expected<std::string>> post_json(const TrackerClient& client, std::string_view path,
                                                  const plv::json::Value& body);
 
 namespace detail {
 
-// A POST's 2xx answer: the status rides along so that a body which then fails to read as the
-// record can still say that the tracker accepted the request.
-struct PostAnswer {
-  std::uint16_t status = 0;
-  std::string body;
-};
-
-asio::awaitable<Expected<PostAnswer>> post_for_answer(const TrackerClient& client,
-                                                      std::string_view path,
-                                                      const plv::json::Value& body);
+asio::awaitable<Expected<ChangeAnswer>> post_for_answer(const TrackerClient& client,
+                                                        std::string_view path,
+                                                        const plv::json::Value& body);
 
 }  // namespace detail
 
-// One DELETE of base_url + path; the 2xx body is read and dropped.
+// One DELETE of base_url + path; the 2xx body is read and dropped. Its answer is judged as a
+// POST's is.
 asio::awaitable<Expected<void>> delete_(const TrackerClient& client, std::string_view path);
 
 // A 2xx body read as T: exactly one JSON value with white space around it. A Decode error

@@ -35,8 +35,8 @@ TEST_F(CommentOperations, PostTheTextAsGivenToTheEncodedIssue) {
        "\xC3\xA9"
        R"("})"},
   };
-  // A created comment's answer is never read as JSON.
-  tracker_.answer_always(reply(201, "<html>created</html>"));
+  // A created comment's answer is dropped, once it is known to be the tracker's.
+  tracker_.answer_always(reply(201, R"({"id":"4-1","$type":"IssueComment"})"));
   for (const PostCase& c : CASES) {
     SCOPED_TRACE(c.target);
     auto posted = run(post_issue_comment(*client_, c.issue_id, c.text));

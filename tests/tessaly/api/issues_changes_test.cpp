@@ -190,7 +190,7 @@ TEST_F(IssueChanges, UpdateSendsWhatIsGivenAndReturnsTheAnswer) {
 }
 
 TEST_F(IssueChanges, DeleteSendsOneDeleteOfTheEncodedId) {
-  tracker_.script("DELETE", "/api/issues/A%201%2F2", {reply(200, "ignored body")});
+  tracker_.script("DELETE", "/api/issues/A%201%2F2", {reply(200, R"({"$type":"Issue"})")});
   const auto deleted = run(delete_issue_record(*client_, "A 1/2"));
   EXPECT_TRUE(deleted) << deleted.error().to_string();
   const auto requests = tracker_.take_requests();

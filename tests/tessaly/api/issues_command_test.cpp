@@ -35,8 +35,8 @@ TEST_F(RunCommand, SendsTheCommandAndTheIdsInOrder) {
        R"({"idReadable":" "}]})"},
       {"empty command, no ids", "", {}, R"({"query":"","issues":[]})"},
   };
-  // The answer's body is dropped unread.
-  tracker_.script("POST", "/api/commands", {reply(200, "not even JSON")});
+  // The answer's body is dropped, once it is known to be the tracker's.
+  tracker_.script("POST", "/api/commands", {reply(200, R"({"query":"ignored"})")});
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.what);
     const auto applied = run(run_command(*client_, c.command, c.ids));

@@ -64,7 +64,7 @@ TEST_F(WorkItemOperations, PostTheMinutesAsAPresentationText) {
       {"a b/c", 4294967295u, "all \"night\"", "/api/issues/a%20b%2Fc/timeTracking/workItems",
        R"({"duration":{"presentation":"4294967295m"},"text":"all \"night\""})"},
   };
-  tracker_.answer_always(reply(200, "not json"));
+  tracker_.answer_always(reply(200, R"({"$type":"WorkItem"})"));
   for (const PostCase& c : CASES) {
     SCOPED_TRACE(c.body);
     auto posted = run(post_work_item(*client_, c.issue_id, c.minutes, c.description));
@@ -139,7 +139,8 @@ TEST_F(WorkItemOperations, DeleteEncodesBothIds) {
       {"X", "1-2", "/api/issues/X/timeTracking/workItems/1-2"},
       {"a/b", "c d", "/api/issues/a%2Fb/timeTracking/workItems/c%20d"},
   };
-  tracker_.answer_always(reply(200, "not json either"));
+  // The tracker answers a DELETE with an empty 200.
+  tracker_.answer_always(reply(200));
   for (const DeleteCase& c : CASES) {
     SCOPED_TRACE(c.target);
     auto deleted = run(delete_work_item_record(*client_, c.issue_id, c.work_item_id));

@@ -45,6 +45,22 @@ TEST(RequestError, DisplayTexts) {
        std::string("transport error to ") + URL +
            ": error decoding response body; the tracker answered 201, so the change was "
            "probably made: check before repeating it"},
+      {RequestError(RequestError::SendFailed{
+                        .url = URL, .source = failure("error sending request for url (u)")})
+           .sent_unanswered(),
+       std::string("transport error to ") + URL +
+           ": error sending request for url (u); the whole request was sent and no answer came, "
+           "so the change may have been made: check before repeating it"},
+      {RequestError::NotFromApi{
+           .status = 200, .url = URL, .reason = RequestError::NotFromApi::Reason::HtmlPage},
+       std::string("the answer from ") + URL +
+           " did not come from the tracker's API (HTTP 200, Content-Type text/html), so the "
+           "change was probably not made"},
+      {RequestError::NotFromApi{
+           .status = 201, .url = URL, .reason = RequestError::NotFromApi::Reason::NotJson},
+       std::string("the answer from ") + URL +
+           " did not come from the tracker's API (HTTP 201, a body that is not JSON), so the "
+           "change was probably not made"},
   };
   for (const DisplayCase& c : cases) {
     SCOPED_TRACE(c.text);

@@ -31,8 +31,11 @@ class HostileAnswers : public TrackerTest {
 };
 
 // A head that breaks off is no answer: a GET tries again as after any send failure, and a POST
-// or DELETE is reported failed (the tracker may or may not have acted), never done.
+// or DELETE is reported failed, never done, saying that it may have been made.
 TEST_F(HostileAnswers, HeadCutOffIsASendFailure) {
+  const std::string MAY_HAVE_BEEN_MADE =
+      "; the whole request was sent and no answer came, so the change may have been made: check "
+      "before repeating it";
   constexpr const char* HEADS[] = {"HTTP/1.1 200 OK\r\n", "HTTP/1.1 200 OK\r\nContent-Typ"};
   const std::string url = tracker_.url("/api/x");
   for (const char* head : HEADS) {
@@ -46,12 +49,12 @@ TEST_F(HostileAnswers, HeadCutOffIsASendFailure) {
 
     const auto posted = run(post_json(*client_, "/api/x", plv::json::Object{}));
     ASSERT_FALSE(posted.has_value());
-    EXPECT_EQ(posted.error().to_string(), sending_failure(url));
+    EXPECT_EQ(posted.error().to_string(), sending_failure(url) + MAY_HAVE_BEEN_MADE);
     EXPECT_EQ(tracker_.take_requests().size(), 1u);
 
     const auto deleted = run(delete_(*client_, "/api/x"));
     ASSERT_FALSE(deleted.has_value());
-    EXPECT_EQ(deleted.error().to_string(), sending_failure(url));
+    EXPECT_EQ(deleted.error().to_string(), sending_failure(url) + MAY_HAVE_BEEN_MADE);
     EXPECT_EQ(tracker_.take_requests().size(), 1u);
   }
 }
@@ -155,10 +158,12 @@ TEST(Settle, ErrorBodyCutInsideACharacterDropsThatCharacter) {
   };
   for (const CutCase& c : CASES) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.body)));
-    const auto settled = detail::settle(
-        "http://h/api/x",
-        plv::http::Response{
-            .status = 400, .body = std::string(c.body), .body_cut = true, .charge = {}});
+    const auto settled =
+        detail::settle("http://h/api/x", plv::http::Response{.status = 400,
+                                                             .body = std::string(c.body),
+                                                             .body_cut = true,
+                                                             .charge = {},
+                                                             .content_type = {}});
     ASSERT_FALSE(settled.result.has_value());
     EXPECT_FALSE(settled.retryable);
     EXPECT_EQ(settled.result.error().to_string(),

@@ -71,37 +71,46 @@ TEST_F(TrackerTest, EmptySuccessBodyFailsToReadButSuitsPostAndDelete) {
   EXPECT_TRUE(run(delete_(*client_, "/api/users/me")).has_value());
 }
 
-// A POST whose 2xx answer then fails keeps its error and says that the tracker accepted it; no
-// other failure, and no other method, says so.
-TEST_F(TrackerTest, OnlyAnAcceptedPostSaysTheChangeWasProbablyMade) {
+// A change whose 2xx answer then fails, or whose whole request went out and got no answer,
+// keeps its error and says that the change may have been made; no other failure, and no GET,
+// says so.
+TEST_F(TrackerTest, AChangeThatMayHaveBeenMadeSaysSo) {
   const std::string url = tracker_.url("/api/x");
   const std::string accepted = ", so the change was probably made: check before repeating it";
-  struct AcceptedCase {
+  const std::string unanswered =
+      "; the whole request was sent and no answer came, so the change may have been made: check "
+      "before repeating it";
+  const std::string not_sent_there =
+      "transport error to " + url + ": error sending request for url (" + url + ")";
+  struct ChangeCase {
     fixtures::Answer answer;
     std::uint16_t accepted_status;
-    std::string post_error;     // post_json
+    bool sent_unanswered;
+    std::string post_error;     // post_json; empty when it succeeds
     std::string post_as_error;  // post_json_as<Array>
+    std::string delete_error;   // delete_; empty when it succeeds
   };
-  const AcceptedCase cases[] = {
-      {reply(201, R"({"id": "2-)").cut_short(), 201,
-       "transport error to " + url + ": error decoding response body; the tracker answered 201" +
-           accepted,
-       "transport error to " + url + ": error decoding response body; the tracker answered 201" +
-           accepted},
-      {reply(200, R"({"id": "2-1"})"), 200, "",
+  const std::string body_broke = "transport error to " + url + ": error decoding response body";
+  const ChangeCase cases[] = {
+      {reply(201, R"({"id": "2-)").cut_short(), 201, false,
+       body_broke + "; the tracker answered 201" + accepted,
+       body_broke + "; the tracker answered 201" + accepted,
+       body_broke + "; the tracker answered 201" + accepted},
+      {reply(200, R"({"id": "2-1"})"), 200, false, "",
        "decode response from " + url +
            ": invalid type: map, expected a sequence at line 1 column 0; the tracker answered 200" +
-           accepted},
-      {reply(204), 204, "",
+           accepted,
+       ""},
+      {reply(204), 204, false, "",
        "decode response from " + url +
-           ": EOF while parsing a value at line 1 column 0; the tracker answered 204" + accepted},
-      {reply(404, "gone").cut_short(), 0, "HTTP 404 from " + url + ": ",
-       "HTTP 404 from " + url + ": "},
-      {fixtures::closed_before_head(), 0,
-       "transport error to " + url + ": error sending request for url (" + url + ")",
-       "transport error to " + url + ": error sending request for url (" + url + ")"},
+           ": EOF while parsing a value at line 1 column 0; the tracker answered 204" + accepted,
+       ""},
+      {reply(404, "gone").cut_short(), 0, false, "HTTP 404 from " + url + ": ",
+       "HTTP 404 from " + url + ": ", "HTTP 404 from " + url + ": "},
+      {fixtures::closed_before_head(), 0, true, not_sent_there + unanswered,
+       not_sent_there + unanswered, not_sent_there + unanswered},
   };
-  for (const AcceptedCase& c : cases) {
+  for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.post_as_error);
     tracker_.script("POST", "/api/x", {c.answer});
     const auto posted = run(post_json(*client_, "/api/x", json::Object{}));
@@ -111,24 +120,33 @@ TEST_F(TrackerTest, OnlyAnAcceptedPostSaysTheChangeWasProbablyMade) {
       ASSERT_FALSE(posted.has_value());
       EXPECT_EQ(posted.error().to_string(), c.post_error);
       EXPECT_EQ(posted.error().accepted_status(), c.accepted_status);
+      EXPECT_EQ(posted.error().was_sent_unanswered(), c.sent_unanswered);
     }
     tracker_.script("POST", "/api/x", {c.answer});
     const auto read = run(post_json_as<json::Array>(*client_, "/api/x", json::Object{}));
     ASSERT_FALSE(read.has_value());
     EXPECT_EQ(read.error().to_string(), c.post_as_error);
     EXPECT_EQ(read.error().accepted_status(), c.accepted_status);
+    tracker_.script("DELETE", "/api/x", {c.answer});
+    const auto deleted = run(delete_(*client_, "/api/x"));
+    if (c.delete_error.empty()) {
+      EXPECT_TRUE(deleted.has_value());
+    } else {
+      ASSERT_FALSE(deleted.has_value());
+      EXPECT_EQ(deleted.error().to_string(), c.delete_error);
+    }
   }
 
-  // A GET or a DELETE whose 2xx body breaks off keeps the plain transport error.
-  tracker_.answer_always(reply(200, "[1, 2").cut_short());
+  // A GET changes nothing: a 2xx body that breaks off, or a request left unanswered, keeps the
+  // plain transport error.
+  tracker_.script("GET", "/api/x", {reply(200, "[1, 2").cut_short()});
   const auto got = run(get_json<json::Array>(*client_, "/api/x"));
   ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error().to_string(),
-            "transport error to " + url + ": error decoding response body");
-  const auto deleted = run(delete_(*client_, "/api/x"));
-  ASSERT_FALSE(deleted.has_value());
-  EXPECT_EQ(deleted.error().to_string(),
-            "transport error to " + url + ": error decoding response body");
+  EXPECT_EQ(got.error().to_string(), body_broke);
+  tracker_.script("GET", "/api/x", {fixtures::closed_before_head()});
+  const auto unanswered_get = run(get_json<json::Array>(*client_, "/api/x"));
+  ASSERT_FALSE(unanswered_get.has_value());
+  EXPECT_EQ(unanswered_get.error().to_string(), not_sent_there);
 }
 
 TEST_F(TrackerTest, ListBodyReadsWithWhiteSpaceButNotTrailingCharacters) {

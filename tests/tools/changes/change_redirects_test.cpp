@@ -3,87 +3,18 @@
 // the change itself reaches the tracker. Neither is a redirect head that was cut off followed.
 #include <gtest/gtest.h>
 
-#include <asio/awaitable.hpp>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "src/tools/agile/tools.h"
-#include "src/tools/articles/tools.h"
-#include "src/tools/comments/tools.h"
-#include "src/tools/issues/tools.h"
-#include "src/tools/work_items/tools.h"
+#include "tests/tools/changes/change_calls.h"
 #include "tests/tools/tool_test.h"
 
 namespace plovane::tools {
 namespace {
 
 using fixtures::reply;
-using tessaly::client::TrackerClient;
-
-constexpr std::string_view ISSUE_TAIL =
-    "?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name))";
-
-// One writing tool: its call with fixed arguments and the one request it sends.
-struct Change {
-  std::string_view tool;
-  std::function<asio::awaitable<ToolText>(const TrackerClient& client)> call;
-  std::string method;
-  std::string target;
-};
-
-std::vector<Change> changes() {
-  return {
-      {"add_comment",
-       [](const TrackerClient& client) {
-         return run_add_comment(AddCommentArgs{.issue_id = "P-1", .text = "hi"}, client);
-       },
-       "POST", "/api/issues/P-1/comments?fields=id,text"},
-      {"delete_issue",
-       [](const TrackerClient& client) {
-         return run_delete_issue(DeleteIssueArgs{.issue_id = "P-1"}, client);
-       },
-       "DELETE", "/api/issues/P-1"},
-      {"delete_article",
-       [](const TrackerClient& client) {
-         return run_delete_article(ArticleIdArgs{.id = "A-1"}, client);
-       },
-       "DELETE", "/api/articles/A-1"},
-      {"delete_work_item",
-       [](const TrackerClient& client) {
-         return run_delete_work_item(DeleteWorkItemArgs{.issue_id = "P-1", .work_item_id = "7-1"},
-                                     client);
-       },
-       "DELETE", "/api/issues/P-1/timeTracking/workItems/7-1"},
-      {"add_work_item",
-       [](const TrackerClient& client) {
-         return run_add_work_item(
-             AddWorkItemArgs{.issue_id = "P-1", .minutes = 5, .description = "d"}, client);
-       },
-       "POST",
-       "/api/issues/P-1/timeTracking/workItems?fields=date,duration(minutes),author(login),text"},
-      {"apply_command",
-       [](const TrackerClient& client) {
-         return run_apply_command(ApplyCommandArgs{.issue_id = "P-1", .command = "tag Star"},
-                                  client);
-       },
-       "POST", "/api/commands"},
-      {"set_issue_sprint",
-       [](const TrackerClient& client) {
-         return run_set_issue_sprint(
-             SetSprintArgs{.issue_id = "P-1", .board_name = "Team", .sprint_name = "S1"}, client);
-       },
-       "POST", "/api/commands"},
-      {"update_issue",
-       [](const TrackerClient& client) {
-         return run_update_issue(
-             UpdateIssueArgs{.issue_id = "P-1", .summary = "S", .description = {}}, client);
-       },
-       "POST", "/api/issues/P-1" + std::string(ISSUE_TAIL)},
-  };
-}
 
 class ChangeRedirects : public ToolTest {
  protected:
@@ -135,8 +66,8 @@ TEST_F(ChangeRedirects, DeleteIsNeverRepeatedElsewhere) {
 }
 
 // A redirect head that the connection cut off after its Location line is no answer: the change
-// fails as after any head cut off, once, and nothing is sent where the Location leads, not even
-// when it leads back to the change itself.
+// fails as after any head cut off, once, saying it may have been made, and nothing is sent where
+// the Location leads, not even when it leads back to the change itself.
 TEST_F(ChangeRedirects, RedirectHeadCutOffFailsTheChangeOnce) {
   const Change change = changes()[1];
   const std::string url = tracker_.url(change.target);
@@ -148,9 +79,11 @@ TEST_F(ChangeRedirects, RedirectHeadCutOffFailsTheChangeOnce) {
         {fixtures::head_cut_off("HTTP/1.1 302 Found\r\nLocation: " + location + "\r\n")});
     const ToolText text = run(change.call(*client_));
     ASSERT_FALSE(text.has_value()) << *text;
-    EXPECT_EQ(text.error(), (plv::mcp::ProtocolError{
-                                -32603, "transport error to " + url +
-                                            ": error sending request for url (" + url + ")"}));
+    EXPECT_EQ(text.error(),
+              (plv::mcp::ProtocolError{
+                  -32603, "transport error to " + url + ": error sending request for url (" + url +
+                              "); the whole request was sent and no answer came, so the change "
+                              "may have been made: check before repeating it"}));
     EXPECT_EQ(requests(), std::vector<std::string>{"DELETE /api/issues/P-1"});
   }
 }
