@@ -44,6 +44,12 @@ Failure body_too_large(std::uint16_t status) {
   return Failure{.stage = Failure::Stage::Body, .status = status, .description = description};
 }
 
+Failure body_out_of_memory(std::uint16_t status) {
+  std::string description(BODY_FAILED);
+  description += ": out of memory for the body";
+  return Failure{.stage = Failure::Stage::Body, .status = status, .description = description};
+}
+
 Failure redirect_refused(std::uint16_t status, std::string_view location) {
   std::string description = "redirect not followed (Location: ";
   description += shown_url(location);

@@ -20,6 +20,8 @@ namespace plv::http::failures {
 [[nodiscard]] Failure body(std::uint16_t status);
 // A 2xx body grew past MAX_BODY_BYTES; reading stopped there.
 [[nodiscard]] Failure body_too_large(std::uint16_t status);
+// A body that memory could not be found for.
+[[nodiscard]] Failure body_out_of_memory(std::uint16_t status);
 // A POST or DELETE was redirected to `location` (resolved, where it resolves): not followed.
 [[nodiscard]] Failure redirect_refused(std::uint16_t status, std::string_view location);
 

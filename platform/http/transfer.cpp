@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -179,7 +180,14 @@ bool Transfer::take_header_line(std::string_view line) {
       return false;
     }
     final_head_complete_ = true;
-    if (content_length_) response_body_.reserve(std::min(*content_length_, MAX_BODY_BYTES));
+    if (content_length_) {
+      // No exception may pass back through libcurl: the body's first bytes end the exchange.
+      try {
+        response_body_.reserve(std::min(*content_length_, MAX_BODY_BYTES));
+      } catch (const std::bad_alloc&) {
+        body_out_of_memory_ = true;
+      }
+    }
   } else if (starts_with_ignoring_case(line, "location:")) {
     // libcurl takes the first Location that is not empty; a 3xx with none is the answer.
     if (head_location_.empty()) head_location_ = header_value(line);
@@ -210,6 +218,7 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
   const std::size_t bytes = size * count;
   // Only the final response's body is the answer.
   if (!transfer.final_head_complete_) return bytes;
+  if (transfer.body_out_of_memory_) return 0;
   // libcurl hands the same bytes again once the transfer is resumed.
   memory::Charge& charge = transfer.charge_;
   if (charge.budget() != nullptr && charge.budget()->over() && transfer.may_grow_ &&
@@ -218,14 +227,19 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
   }
   BodyBuffer& body = transfer.response_body_;
   const std::size_t room = MAX_BODY_BYTES - body.size();
-  if (bytes > room) {
-    body.append(data, room);
-    charge.add(room);
+  const std::size_t taken = std::min(bytes, room);
+  // No exception may pass back through libcurl.
+  try {
+    body.append(data, taken);
+  } catch (const std::bad_alloc&) {
+    transfer.body_out_of_memory_ = true;
+    return 0;
+  }
+  charge.add(taken);
+  if (taken < bytes) {
     transfer.body_cut_ = true;
     return 0;  // ends the exchange: nothing past the limit is read
   }
-  body.append(data, bytes);
-  charge.add(bytes);
   return bytes;
 }
 
@@ -236,6 +250,9 @@ void Transfer::complete(CURLcode result) {
   } else if (!final_head_complete_) {
     // Also when libcurl reports success for a head that the connection cut off.
     finish(std::unexpected(failed(failures::sending(url_))));
+  } else if (body_out_of_memory_) {
+    response_body_.clear();
+    finish(std::unexpected(failed(failures::body_out_of_memory(status))));
   } else if (body_cut_) {
     if (is_success(status)) {
       response_body_.clear();

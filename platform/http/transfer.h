@@ -89,6 +89,8 @@ class Transfer {
   std::optional<std::size_t> content_length_;
   // The body passed MAX_BODY_BYTES: reading stopped and `response_body_` holds that many bytes.
   bool body_cut_ = false;
+  // Memory for the body ran out: the exchange ended there, and only it fails.
+  bool body_out_of_memory_ = false;
   // For a POST or DELETE: whether a request went out and no response head has begun since, and
   // the redirect that answered it, not followed (the 3xx status and where it led).
   bool send_once_ = false;

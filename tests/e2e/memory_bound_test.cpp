@@ -3,9 +3,13 @@
 // while large answers pile up. Every call is answered exactly once (a result or its error), and
 // the peak resident size of the server, read from /proc, stays within one bound.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "platform/json/reader.h"
+#include "tessaly/src/model/article.h"
 #include "tests/e2e/harness/background_sender.h"
 #include "tests/e2e/harness/plovane_process.h"
 #include "tests/e2e/harness/process_status.h"
@@ -258,6 +263,272 @@ TEST(MemoryBound, PagesFarFullerThanAsked) {
   EXPECT_EQ(tracker.requests().size(), 1U);
   ASSERT_NO_FATAL_FAILURE(expect_peak_within_bound(*server));
   expect_clean_end(*server);
+}
+
+// A body of `bytes` copies of `byte`: what a tracker or a proxy in front of it may send as an
+// error page. In a sanitizer build, whose memory is not measured, a smaller one still passes the
+// bound on what an error text shows.
+std::shared_ptr<const std::string> filled_body(char byte) {
+  constexpr std::size_t BYTES = MEMORY_MEASURED ? std::size_t{64} << 20 : std::size_t{4} << 20;
+  return std::make_shared<const std::string>(BYTES, byte);
+}
+
+// About 600 KB a record in Release: each page 60 MB, just within the limit on bodies.
+constexpr std::size_t LARGE_TEXT = MEMORY_MEASURED ? 600'000 : 20'000;
+constexpr std::size_t LARGE_PAGES = MEMORY_MEASURED ? 12 : 3;
+
+// A page of 100 records, each with a text of `text_bytes`, at the offset the request asks: no
+// two pages alike.
+// Past LARGE_PAGES full pages the list ends, so that a server that keeps them all still ends.
+std::string page_of_large_records(const fixtures::RecordedRequest& request,
+                                  std::string_view text_member, std::size_t text_bytes,
+                                  std::string_view extra) {
+  const auto at = request.target.find("$skip=");
+  const std::size_t skip = at == std::string::npos ? 0 : std::stoul(request.target.substr(at + 6));
+  if (skip >= LARGE_PAGES * 100) return "[]";
+  const std::string text(text_bytes, 'x');
+  std::string body = "[";
+  for (std::size_t i = 0; i < 100; ++i) {
+    const std::string n = std::to_string(skip + i);
+    if (i > 0) body += ',';
+    body += R"({"id":"1-)" + n + R"(",)" + std::string(extra) + R"(")" + std::string(text_member) +
+            R"(":")" + text + R"("})";
+  }
+  return body + "]";
+}
+
+std::string last_get(const fixtures::FakeTracker& tracker) {
+  const auto requests = tracker.requests();
+  for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+    if (it->method == "GET") return it->target;
+  }
+  return {};
+}
+
+// An `expected` that holds for any error.
+constexpr std::string_view ANY_ERROR = "(any error)";
+
+// One row: `calls` calls of `tool` at once against a tracker that answers every GET with what
+// `answer` makes of it; every call ends with the error `expected` gives (empty: with a result), and
+// the server's peak stays within the bound.
+struct HostileCase {
+  std::string_view name;
+  std::string_view tool;
+  std::string_view arguments;
+  int calls;
+  std::function<fixtures::Answer(const fixtures::RecordedRequest&)> answer;
+  std::function<std::vector<std::string>(const fixtures::FakeTracker&)> expected;
+};
+
+std::string shown_error(const fixtures::FakeTracker& tracker, std::size_t body_bytes,
+                        std::string_view shown_unit, std::size_t unit_bytes) {
+  // What 64 KiB of text holds of the body, and the count of the bytes left out.
+  const std::size_t shown_count = (64 * 1024) / shown_unit.size();
+  std::string shown;
+  for (std::size_t i = 0; i < shown_count; ++i) shown += shown_unit;
+  return "HTTP 400 from " + tracker.url(last_get(tracker)) + ": " + shown + "\u2026 (" +
+         std::to_string(body_bytes - shown_count * unit_bytes) + " more bytes not shown)";
+}
+
+std::string kept_past_bound(const fixtures::FakeTracker& tracker, std::size_t column) {
+  return "decode response from " + tracker.url(last_get(tracker)) +
+         ": more than 64 MiB of records at line 1 column " + std::to_string(column);
+}
+
+std::vector<HostileCase> hostile_cases() {
+  const auto control_bytes = filled_body('\x01');
+  const auto invalid_bytes = filled_body('\xFF');
+  // 63 MB of "[{},{},...]" in Release.
+  const std::size_t empties = MEMORY_MEASURED ? 21'000'000 : 300'000;
+  auto empty_entries = std::make_shared<std::string>("[{}");
+  empty_entries->reserve(3 * empties + 1);
+  for (std::size_t i = 1; i < empties; ++i) *empty_entries += ",{}";
+  *empty_entries += "]";
+  // Valid users of about 1 KB each: 61 MB for 60,000 in Release.
+  const std::size_t users = MEMORY_MEASURED ? 60'000 : 2'000;
+  auto large_users = std::make_shared<std::string>("[");
+  const std::string name(1000, 'n');
+  for (std::size_t i = 0; i < users; ++i) {
+    if (i > 0) *large_users += ',';
+    *large_users += R"({"id":"1-)" + std::to_string(i) + R"(","login":"u","fullName":")" + name +
+                    R"(","email":null,"banned":false})";
+  }
+  *large_users += "]";
+  const std::size_t empties_bytes = empty_entries->size();
+  return {
+      {"a 400 of control bytes", "get_current_user", "{}", 1,
+       [control_bytes](const auto&) { return fixtures::reply(400, *control_bytes); },
+       [size = control_bytes->size()](const fixtures::FakeTracker& tracker) {
+         return std::vector{shown_error(tracker, size, "\x01", 1)};
+       }},
+      {"a 400 of invalid bytes, 8 calls at once", "get_current_user", "{}", 8,
+       [invalid_bytes](const auto&) { return fixtures::reply(400, *invalid_bytes); },
+       [size = invalid_bytes->size()](const fixtures::FakeTracker& tracker) {
+         // Eight bodies of 64 MiB pass the memory budget: one still paused at its deadline
+         // broke off, and its error says no more than its status.
+         return std::vector{shown_error(tracker, size, "\uFFFD", 1),
+                            "HTTP 400 from " + tracker.url(last_get(tracker)) + ": "};
+       }},
+      {"an issue whose lists each answer 404 with invalid bytes", "get_issue",
+       R"({"issue_id":"P-1"})", 1,
+       [invalid_bytes](const fixtures::RecordedRequest& request) {
+         if (request.target.starts_with("/api/issues/P-1?")) {
+           return fixtures::reply(200, R"({"idReadable":"P-1","summary":"s"})");
+         }
+         return fixtures::reply(404, *invalid_bytes);
+       },
+       [](const auto&) { return std::vector<std::string>{}; }},
+      {"comments pages of large comments", "list_comments", R"({"issue_id":"P-1"})", 1,
+       [](const fixtures::RecordedRequest& request) {
+         return fixtures::reply(200, page_of_large_records(request, "text", LARGE_TEXT, ""));
+       },
+       [](const fixtures::FakeTracker& tracker) {
+         return std::vector{kept_past_bound(tracker, 0)};
+       }},
+      {"projects pages of large projects", "list_projects", "{}", 1,
+       [](const fixtures::RecordedRequest& request) {
+         return fixtures::reply(
+             200, page_of_large_records(request, "description", LARGE_TEXT, R"("shortName":"S",)"));
+       },
+       [](const fixtures::FakeTracker& tracker) {
+         return std::vector{kept_past_bound(tracker, 0)};
+       }},
+      {"8 article lists of empty entries at once", "list_articles", "{}", 8,
+       [empty_entries](const auto&) { return fixtures::reply(200, *empty_entries); },
+       [empties_bytes](const fixtures::FakeTracker& tracker) {
+         const std::size_t admitted =
+             ((std::size_t{64} << 20) - empties_bytes) / sizeof(tessaly::model::Article);
+         const std::string url = tracker.url(last_get(tracker));
+         // As above, a body may reach its deadline while the budget holds it paused.
+         return std::vector{admitted < 250'000
+                                ? kept_past_bound(tracker, 3 * admitted + 1)
+                                : "decode response from " + url +
+                                      ": more than 250000 list entries at line 1 column 750001",
+                            "transport error to " + url + ": error decoding response body"};
+       }},
+      {"32 user lists of large users at once", "list_users",
+       MEMORY_MEASURED ? R"({"top":60000})" : R"({"top":2000})", 32,
+       [large_users](const auto&) { return fixtures::reply(200, *large_users); },
+       [](const auto&) {
+         // In Release the body alone nearly fills what a read may keep, and the call fails where
+         // its users pass it; the smaller one of a sanitizer build is a whole answer.
+         return MEMORY_MEASURED ? std::vector{std::string(ANY_ERROR)} : std::vector<std::string>{};
+       }},
+  };
+}
+
+TEST(MemoryBound, WhatTheTrackerSendsCostsABoundedPart) {
+  for (const HostileCase& c : hostile_cases()) {
+    SCOPED_TRACE(c.name);
+    fixtures::FakeTracker tracker;
+    tracker.answer_by(c.answer);
+    auto server = start_against(tracker);
+    ASSERT_TRUE(complete_handshake(*server));
+    std::string requests;
+    for (int id = 0; id < c.calls; ++id) {
+      requests += tool_call_request(id, std::string(c.tool), std::string(c.arguments)) + "\n";
+    }
+    BackgroundSender sender(*server, requests);
+    const auto replies = read_replies(*server, c.calls);
+    EXPECT_EQ(answered(replies), static_cast<std::size_t>(c.calls));
+    const std::vector<std::string> expected = c.expected(tracker);
+    for (const auto& reply : replies) {
+      if (!reply) continue;
+      if (expected.empty()) {
+        EXPECT_TRUE(reply->result) << reply->error.substr(0, 300);
+        continue;
+      }
+      EXPECT_FALSE(reply->result);
+      const bool any = expected.front() == ANY_ERROR;
+      EXPECT_TRUE(any ||
+                  std::find(expected.begin(), expected.end(), reply->error) != expected.end())
+          << reply->error.substr(0, 300);
+    }
+    EXPECT_TRUE(sender.join());
+    ASSERT_NO_FATAL_FAILURE(expect_peak_within_bound(*server));
+    expect_clean_end(*server);
+  }
+}
+
+// A project lookup that passes page after page of large projects keeps none of them: the pages
+// a search has passed cost nothing, and the call ends with the project not found.
+TEST(MemoryBound, AProjectLookupKeepsNoPageItPassed) {
+  fixtures::FakeTracker tracker;
+  tracker.answer_by([](const fixtures::RecordedRequest& request) {
+    return fixtures::reply(
+        200, page_of_large_records(request, "description", LARGE_TEXT, R"("shortName":"S",)"));
+  });
+  auto server = start_against(tracker);
+  ASSERT_TRUE(complete_handshake(*server));
+  ASSERT_TRUE(server->send_line(
+      tool_call_request(0, "create_issue", R"({"project_short_name":"X","summary":"s"})")));
+  const auto replies = read_replies(*server, 1);
+  ASSERT_TRUE(replies[0].has_value());
+  EXPECT_EQ(replies[0]->error, "project 'X' not found");
+  EXPECT_EQ(tracker.requests().size(), LARGE_PAGES + 1);
+  ASSERT_NO_FATAL_FAILURE(expect_peak_within_bound(*server));
+  expect_clean_end(*server);
+}
+
+// Under a bound on its address space, a call whose memory runs out fails alone: the comment
+// sent beside it is answered, and the server serves on.
+TEST(MemoryBound, ACallOutOfMemoryFailsAloneAndTheServerServesOn) {
+  // A sanitizer's shadow memory takes more address space than any useful bound.
+  if (!MEMORY_MEASURED) GTEST_SKIP() << "address space is not bounded under a sanitizer";
+  // 28,000 users of about 1 KB: an answer within every bound, a body of 30 MB.
+  constexpr int USERS = 28'000;
+  const auto users = std::make_shared<std::string>();
+  {
+    std::string body = "[";
+    const std::string name(1000, 'n');
+    for (int i = 0; i < USERS; ++i) {
+      if (i > 0) body += ',';
+      body += R"({"id":"1-)" + std::to_string(i) + R"(","login":"u","fullName":")" + name +
+              R"(","email":null,"banned":false})";
+    }
+    *users = body + "]";
+  }
+  fixtures::FakeTracker tracker;
+  tracker.answer_by([users](const fixtures::RecordedRequest& request) {
+    if (request.method == "POST") return fixtures::reply(200, R"({"id":"4-1","text":"note"})");
+    return fixtures::reply(200, *users);
+  });
+  // Room for the server at rest and little more (far less than one body of 61 MB), then room
+  // for the body but not for all that is built from it.
+  constexpr std::size_t EXTRA_MIB[] = {16, 40, 64};
+  for (const std::size_t extra_mib : EXTRA_MIB) {
+    SCOPED_TRACE(std::to_string(extra_mib) + " MiB");
+    auto server = start_against(tracker);
+    ASSERT_TRUE(complete_handshake(*server));
+    const auto size_kib = status_kib(server->pid(), "VmSize");
+    ASSERT_TRUE(size_kib.has_value());
+    const rlim_t bytes = (*size_kib + extra_mib * 1024) * 1024;
+    const rlimit limit{.rlim_cur = bytes, .rlim_max = bytes};
+    ASSERT_EQ(::prlimit(server->pid(), RLIMIT_AS, &limit, nullptr), 0);
+    ASSERT_TRUE(server->send_line(tool_call_request(0, "list_users", R"({"top":28000})")));
+    ASSERT_TRUE(server->send_line(
+        tool_call_request(1, "add_comment", R"({"issue_id":"P-1","text":"note"})")));
+    const auto replies = read_replies(*server, 2);
+    ASSERT_TRUE(replies[0].has_value());
+    ASSERT_TRUE(replies[1].has_value());
+    // The body found no memory, or what the call built from it did not.
+    const std::string url = tracker.url(last_get(tracker));
+    const std::string out_of_memory[] = {
+        "transport error to " + url + ": error decoding response body: out of memory for the body",
+        "out of memory: this call was given up"};
+    EXPECT_FALSE(replies[0]->result);
+    EXPECT_TRUE(std::find(std::begin(out_of_memory), std::end(out_of_memory), replies[0]->error) !=
+                std::end(out_of_memory))
+        << replies[0]->error.substr(0, 300);
+    EXPECT_TRUE(replies[1]->result) << replies[1]->error;
+    // The server still answers.
+    ASSERT_TRUE(server->send_line(
+        tool_call_request(2, "add_comment", R"({"issue_id":"P-1","text":"note"})")));
+    const auto after = server->out().read_line(NEXT_REPLY);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(after->starts_with(R"({"jsonrpc":"2.0","id":2,"result":)")) << *after;
+    expect_clean_end(*server);
+  }
 }
 
 struct UnreadCase {

@@ -42,5 +42,34 @@ TEST(DecodeLossyUtf8, ReplacesEachMaximalInvalidSubpart) {
   }
 }
 
+// A prefix ends at the last whole character (a replacement counting as one) that fits its
+// bound, and says how many input bytes it stands for.
+TEST(DecodeLossyUtf8, PrefixEndsAtTheLastCharacterWithinItsBound) {
+  struct PrefixCase {
+    std::string_view bytes;
+    std::size_t bound;
+    std::string_view text;
+    std::size_t bytes_read;
+  };
+  constexpr PrefixCase CASES[] = {
+      {"abcdef", 4, "abcd", 4},
+      {"abc", 4, "abc", 3},
+      {"ab\xC3\xA9", 3, "ab", 2},  // the character would pass the bound
+      {"ab\xC3\xA9", 4, "ab\xC3\xA9", 4},
+      {"\xFF\xFF\xFF", 8, "\uFFFD\uFFFD", 2},  // each invalid byte takes three
+      {"\xFF\xFF\xFF", 2, "", 0},
+      {"a\xE2\x82", 4, "a\uFFFD", 3},  // cut by the end, replaced as a whole
+      {"", 0, "", 0},
+      {"abc", 0, "", 0},
+  };
+  for (const PrefixCase& c : CASES) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)) + " within " +
+                 std::to_string(c.bound));
+    const LossyPrefix prefix = decode_lossy_utf8_prefix(c.bytes, c.bound);
+    EXPECT_EQ(prefix.text, c.text);
+    EXPECT_EQ(prefix.bytes_read, c.bytes_read);
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::client
