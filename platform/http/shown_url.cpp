@@ -81,8 +81,8 @@ std::optional<Password> password_as_parsed(std::string_view url) {
 
 // Whether the ':' at `colon` ends a scheme: a word of scheme characters that starts with a
 // letter and stands at the start or after a character no scheme or authority holds (a quote, a
-// '<', the '=' of a pasted "NAME=value"), then "/" or "\". A "name:" after a slash ("https//
-// admin:pw@h") is a user name, not a scheme.
+// '<', the '=' of a pasted "NAME=value"), then "/" or "\". A "name:" after a slash, as in
+// "https//admin:pw@h", is a user name, not a scheme.
 bool ends_a_scheme(std::string_view text, std::size_t colon) {
   if (colon + 1 >= text.size() || (text[colon + 1] != '/' && text[colon + 1] != '\\')) {
     return false;

@@ -64,16 +64,6 @@ const int ENDING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT,  SIGABRT,  S
 
 bool ends_the_service(int number) { return number == SIGINT || number == SIGTERM; }
 
-// Whether the server's standard input is non-blocking, once it is or the bound passes.
-bool input_became_non_blocking(const ChildProcess& server) {
-  const auto deadline = std::chrono::steady_clock::now() + PROMPTLY;
-  for (;;) {
-    if ((server.standard_flags().input & O_NONBLOCK) != 0) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
-
 // Pipes: the server reads and writes through descriptions of its own, so the ones it shares
 // with whoever started it never change, not even when nothing can run on the way out.
 // Sockets, which cannot be opened again: their modes are handed back by every signal that lets

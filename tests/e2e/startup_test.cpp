@@ -405,17 +405,6 @@ const WayOutCase WAY_OUT_CASES[] = {
     {"end of input", true, 0, exited_with(0)},
 };
 
-// Whether the server's standard input is non-blocking, once it is or the bound passes: the
-// event loop sets the flag when it starts reading.
-bool input_became_non_blocking(const ChildProcess& server) {
-  const auto deadline = std::chrono::steady_clock::now() + PROMPTLY;
-  for (;;) {
-    if ((server.standard_flags().input & O_NONBLOCK) != 0) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
-
 TEST(Startup, EveryWayOutHandsBackTheDescriptorModes) {
   for (const auto& c : WAY_OUT_CASES) {
     SCOPED_TRACE(c.name);

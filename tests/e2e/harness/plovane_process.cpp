@@ -1,6 +1,10 @@
 #include "tests/e2e/harness/plovane_process.h"
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace e2e {
 
@@ -40,6 +44,15 @@ std::string tool_call_request(int id, const std::string& tool, const std::string
   return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
          R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" + arguments +
          "}}";
+}
+
+bool input_became_non_blocking(const ChildProcess& server) {
+  const auto deadline = std::chrono::steady_clock::now() + PROMPTLY;
+  for (;;) {
+    if ((server.standard_flags().input & O_NONBLOCK) != 0) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 bool complete_handshake(ChildProcess& server) {

@@ -70,6 +70,10 @@ struct Launch {
 [[nodiscard]] std::string tool_call_request(int id, const std::string& tool,
                                             const std::string& arguments);
 
+// Whether the server's standard input is non-blocking (read with keep_standard_ends), once it is
+// or PROMPTLY passes: the event loop sets the flag when it starts reading.
+[[nodiscard]] bool input_became_non_blocking(const ChildProcess& server);
+
 // Sends initialize and reads its response; says whether the response was the expected one.
 [[nodiscard]] bool complete_handshake(ChildProcess& server);
 
