@@ -8,7 +8,13 @@ target_compile_options(plv_options INTERFACE
 # header came before its own in a translation unit; fix one choice for every unit, so a frame is
 # always freed the way it was allocated.
 target_compile_definitions(plv_options INTERFACE ASIO_DISABLE_STD_ALIGNED_ALLOC)
-if(PLV_SANITIZE)
+if(PLV_SANITIZE STREQUAL "thread")
+  target_compile_options(plv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(plv_options INTERFACE -fsanitize=thread)
+  # ThreadSanitizer does not model stand-alone fences. Asio's fences around handler calls only
+  # repeat what the locks of its queues already order, so they are left out of this build.
+  target_compile_definitions(plv_options INTERFACE ASIO_DISABLE_FENCED_BLOCK)
+elseif(PLV_SANITIZE)
   target_compile_options(plv_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(plv_options INTERFACE -fsanitize=address,undefined)

@@ -25,8 +25,9 @@ constexpr std::chrono::milliseconds GIVEN_UP{30000};
 
 // Many answers of several kilobytes, or a few of more than a megabyte each: either way far more
 // than the pipe back to the test holds, while the requests fit in the input pipe, so that sending
-// them never waits on the server.
-enum class Answers { Many, Large };
+// them never waits on the server. Or one answer of more than a megabyte, which the pipe cuts,
+// and nothing left to do once it is written as far as the pipe takes.
+enum class Answers { Many, Large, OneLarge };
 
 constexpr int TOOL_LISTS = 60;
 constexpr int PINGS = 400;
@@ -73,7 +74,8 @@ class Session {
     } else {
       if (!learn(3, CURRENT_USER)) return false;
       if (models_[3].find(std::string(LARGE_NAME_BYTES, 'n')) == std::string::npos) return false;
-      for (int id = 2000; id < 2000 + LARGE_CALLS; ++id) send(id, CURRENT_USER, 3);
+      const int calls = answers_ == Answers::OneLarge ? 1 : LARGE_CALLS;
+      for (int id = 2000; id < 2000 + calls; ++id) send(id, CURRENT_USER, 3);
     }
     server_->send_line(
         R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":"last"}})");
@@ -314,7 +316,9 @@ TEST(Signal, APeerThatReadsNothingStillLetsACutAnswerEndTheServerSoon) {
   for (const auto& c : UNREAD_SIGNAL_CASES) {
     SCOPED_TRACE(c.name);
     // Only warnings: on the shared pipe nothing of the log comes before the handshake's answer.
-    Session session(Answers::Large, "warn", c.error_stream);
+    // One answer only, so that the server has nothing else to do (a sanitizer build would take
+    // seconds over more of them) when the signal comes.
+    Session session(Answers::OneLarge, "warn", c.error_stream);
     ASSERT_TRUE(session.start());
     // An answer of more than a megabyte, and the pipe full: its write has stopped part-way.
     ASSERT_TRUE(session.server().out().wait_for_full_pipe(PROMPTLY));
