@@ -246,6 +246,8 @@ void Transfer::complete(CURLcode result) {
 
 void Transfer::abandon() { finish(std::unexpected(failures::sending(url_))); }
 
+void Transfer::fail_unsent(Failure failure) { finish(std::unexpected(std::move(failure))); }
+
 void Transfer::finish(Outcome outcome) {
   if (!outcome) {
     response_body_.clear();
