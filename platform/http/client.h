@@ -25,8 +25,10 @@ class SharedCaches;
 
 struct Options {
   // Whole-request deadline: from the start of an exchange until its body has been read, time
-  // spent waiting for a free connection included, time spent waiting for memory (paused, or held
-  // back before the start) not.
+  // spent waiting for memory (paused, or held back before the start) not counted. A GET's time
+  // includes its wait for a free connection. A POST or DELETE is never sent without its whole
+  // time to be answered: its time starts once it has a connection, and it waits for one at most
+  // this long, failing unsent if none comes.
   std::chrono::milliseconds timeout{10'000};
   // Connections open at once, idle ones included, over every event loop the client serves;
   // further exchanges wait for one to be free.

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/http/failures.h"
+
 namespace plv::http::detail {
 
 std::shared_ptr<Engine> Engine::make(const asio::any_io_executor& executor,
@@ -99,9 +101,10 @@ void Engine::adopt(std::unique_ptr<Transfer> transfer) {
     return;
   }
   const auto now = Clock::now();
-  Deadline deadline(limits_.deadline, now);
-  if (held_for_memory_) deadline.stop(now);
-  queue_.push_back(Queued{std::move(transfer), deadline});
+  Deadline clock(limits_.deadline, now);
+  if (held_for_memory_) clock.stop(now);
+  const bool change = transfer->is_change();
+  queue_.push_back(Queued{.transfer = std::move(transfer), .clock = clock, .change = change});
   Finished overdue;
   start_queued(overdue);
   settle_slots();
@@ -113,28 +116,31 @@ void Engine::adopt(std::unique_ptr<Transfer> transfer) {
 void Engine::launch(std::unique_ptr<Transfer> transfer, Deadline deadline) {
   CURL* easy = transfer->easy();
   const PausedBodies::Id id = paused_->next_id();
+  // A clock stopped for memory runs on from here: the transfer may run now, whichever wake-up
+  // let it.
+  deadline.restart(Clock::now());
+  const bool was_idle = running_.empty();
+  const auto due = dues_.emplace(deadline.due(), easy);
+  Running& running = running_
+                         .emplace(easy, Running{.transfer = std::move(transfer),
+                                                .deadline = deadline,
+                                                .due = due,
+                                                .id = id,
+                                                .paused = false,
+                                                .opener = {.engine = this, .easy = easy}})
+                         .first->second;
   bool ok = curl_easy_setopt(easy, CURLOPT_SHARE, caches_->handle()) == CURLE_OK;
   ok =
       ok && curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Engine::on_open_socket) == CURLE_OK;
-  ok = ok && curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, static_cast<void*>(this)) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, static_cast<void*>(&running.opener)) ==
+                 CURLE_OK;
   ok = ok &&
        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Engine::on_close_socket) == CURLE_OK;
+  // A connection outlives the transfer that opened it: its closing is the engine's.
   ok = ok && curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, static_cast<void*>(this)) == CURLE_OK;
-  if (!ok) {
-    curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
-    abandon_later(std::move(transfer));
-    return;
-  }
-  transfer->govern(paused_->budget(),
-                   [this, easy, id](std::size_t held) { return may_grow(easy, id, held); });
-  const bool was_idle = running_.empty();
-  const auto due = dues_.emplace(deadline.due(), easy);
-  running_.emplace(easy, Running{.transfer = std::move(transfer),
-                                 .deadline = deadline,
-                                 .due = due,
-                                 .id = id,
-                                 .paused = false});
-  if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
+  running.transfer->govern(paused_->budget(),
+                           [this, easy, id](std::size_t held) { return may_grow(easy, id, held); });
+  if (!ok || curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
     std::unique_ptr<Transfer> refused = take_out(easy);
     // It may be cleaned up after the caches are gone.
     curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
@@ -150,6 +156,7 @@ std::unique_ptr<Transfer> Engine::take_out(CURL* easy) {
   Running& running = found->second;
   if (!running.paused) dues_.erase(running.due);
   paused_->ended(running.id);
+  (void)leave_connection(running);
   std::unique_ptr<Transfer> transfer = std::move(running.transfer);
   running_.erase(found);
   return transfer;
@@ -163,16 +170,27 @@ void Engine::start_queued(Finished& overdue) {
       hold_queue_for_memory(now);
       break;
     }
+    lift_memory_hold(now);
     Queued& next = queue_.front();
-    if (next.deadline.left(now) < START_MARGIN) {
-      overdue.emplace_back(std::move(next.transfer), CURLE_OPERATION_TIMEDOUT);
+    if (next.clock.left(now) < START_MARGIN) {
+      end_queued(next, overdue);
       queue_.pop_front();
       continue;
     }
     if (!slot_for_one_more()) break;
     Queued taken = std::move(queue_.front());
     queue_.pop_front();
-    launch(std::move(taken.transfer), taken.deadline);
+    launch(std::move(taken.transfer), taken.change ? Deadline(limits_.deadline, now) : taken.clock);
+  }
+}
+
+// A GET ends as one whose deadline passed before any response; a change says it was not sent.
+void Engine::end_queued(Queued& queued, Finished& overdue) const {
+  if (queued.change) {
+    overdue.emplace_back(std::move(queued.transfer),
+                         failures::no_connection_for_change(limits_.deadline));
+  } else {
+    overdue.emplace_back(std::move(queued.transfer), CURLE_OPERATION_TIMEDOUT);
   }
 }
 
@@ -227,6 +245,8 @@ int Engine::on_socket(CURL* easy, curl_socket_t socket, int what, void* self, vo
   auto& engine = *static_cast<Engine*>(self);
   if (engine.closed_ && what != CURL_POLL_REMOVE) return 0;
   engine.sockets_->request(socket, what, easy);
+  // A removal does not free the connection: a paused transfer's socket is removed too.
+  if (what != CURL_POLL_REMOVE) engine.carry(easy, socket);
   return 0;
 }
 
@@ -235,9 +255,15 @@ int Engine::on_timer(CURLM*, long timeout_ms, void* self) {
   return 0;
 }
 
-curl_socket_t Engine::on_open_socket(void* self, curlsocktype, curl_sockaddr* address) {
-  auto& engine = *static_cast<Engine*>(self);
+curl_socket_t Engine::on_open_socket(void* opener, curlsocktype, curl_sockaddr* address) {
+  auto& [engine_pointer, easy] = *static_cast<SocketOpener*>(opener);
+  auto& engine = *engine_pointer;
   if (engine.closed_) return CURL_SOCKET_BAD;
+  // A transfer that opens a connection leaves the one it had (a redirect to another origin), so
+  // that connection is idle and may be shed below.
+  if (const auto found = engine.running_.find(easy); found != engine.running_.end()) {
+    (void)engine.leave_connection(found->second);
+  }
   // Every connection holds a slot of the cap; a running transfer has one for its connection.
   // One that must open a connection of its own while every slot is used by a connection (idle
   // ones kept for reuse) takes the slot of an idle one.
@@ -256,6 +282,7 @@ curl_socket_t Engine::on_open_socket(void* self, curlsocktype, curl_sockaddr* ad
     return CURL_SOCKET_BAD;
   }
   ++engine.open_;
+  engine.carry(easy, socket);
   return socket;
 }
 
@@ -266,6 +293,7 @@ int Engine::on_close_socket(void* self, curl_socket_t socket) {
   engine.sockets_->closing(socket);
   if (!engine.closed_) {
     if (engine.shed_.erase(socket) == 0 && engine.open_ > 0) --engine.open_;
+    engine.carriers_.erase(socket);
   }
   return ::close(socket);
 }
@@ -356,12 +384,11 @@ void Engine::complete_finished() {
     CURL* easy = message->easy_handle;
     const CURLcode result = message->data.result;
     // A slot asked back is paid with this connection, now idle, rather than with the next one
-    // to fall idle: libcurl can tell its socket only while the transfer is in the multi handle.
+    // to fall idle; unless another transfer has taken it up already.
     if (owed_ > 0) {
-      curl_socket_t socket = CURL_SOCKET_BAD;
-      if (curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
-          socket != CURL_SOCKET_BAD) {
-        shed(socket);
+      if (const auto found = running_.find(easy); found != running_.end()) {
+        const curl_socket_t socket = leave_connection(found->second);
+        if (socket != CURL_SOCKET_BAD) shed(socket);
       }
     }
     curl_multi_remove_handle(multi_.get(), easy);
@@ -386,7 +413,13 @@ void Engine::after_changes(Finished& finished) {
 
 // Completions resume their coroutines here, which may start exchanges on this engine.
 void Engine::complete(Finished& finished) {
-  for (auto& [transfer, result] : finished) transfer->complete(result);
+  for (auto& [transfer, ending] : finished) {
+    if (auto* result = std::get_if<CURLcode>(&ending)) {
+      transfer->complete(*result);
+    } else {
+      transfer->fail_unsent(std::move(std::get<Failure>(ending)));
+    }
+  }
 }
 
 bool Engine::slot_for_one_more() {
@@ -434,21 +467,39 @@ void Engine::shed(curl_socket_t socket) {
   if (open_ > 0) --open_;
 }
 
+// A paused transfer's connection is watched for nothing while it waits, yet is not idle: only a
+// connection that carries no running transfer is. One no longer watched is surely idle; one still
+// watched may be the connection a transfer left just now to follow a redirect elsewhere (libcurl
+// drops its watch only after opening the new one), or a connection attempt the opening transfer
+// makes beside this one.
 bool Engine::shed_an_idle_connection() {
-  // A paused transfer's connection is watched for nothing while it waits, yet is not idle.
-  std::unordered_set<curl_socket_t> paused;
-  for (const auto& [easy, running] : running_) {
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (running.paused && curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK) {
-      paused.insert(socket);
+  for (const auto& sockets : {sockets_->unwatched_own(), sockets_->own()}) {
+    for (const curl_socket_t socket : sockets) {
+      if (shed_.contains(socket) || carriers_.contains(socket)) continue;
+      shed(socket);
+      return true;
     }
   }
-  for (const curl_socket_t socket : sockets_->unwatched_own()) {
-    if (shed_.contains(socket) || paused.contains(socket)) continue;
-    shed(socket);
-    return true;
-  }
   return false;
+}
+
+void Engine::carry(CURL* easy, curl_socket_t socket) {
+  if (!sockets_->is_own(socket)) return;  // a resolver's socket
+  const auto found = running_.find(easy);
+  if (found == running_.end()) return;
+  Running& running = found->second;
+  if (running.socket != socket) (void)leave_connection(running);
+  running.socket = socket;
+  carriers_[socket] = easy;
+}
+
+curl_socket_t Engine::leave_connection(Running& running) {
+  const curl_socket_t socket = std::exchange(running.socket, CURL_SOCKET_BAD);
+  if (socket == CURL_SOCKET_BAD) return CURL_SOCKET_BAD;
+  const auto found = carriers_.find(socket);
+  if (found == carriers_.end() || found->second != running.opener.easy) return CURL_SOCKET_BAD;
+  carriers_.erase(found);
+  return socket;
 }
 
 void Engine::on_granted() {
@@ -507,7 +558,7 @@ void Engine::resume(PausedBodies::Id id) {
 void Engine::hold_queue_for_memory(Clock::time_point now) {
   if (!held_for_memory_) {
     held_for_memory_ = true;
-    for (auto& queued : queue_) queued.deadline.stop(now);
+    for (auto& queued : queue_) queued.clock.stop(now);
   }
   if (memory_wait_armed_) return;
   memory_wait_armed_ = true;
@@ -516,12 +567,17 @@ void Engine::hold_queue_for_memory(Clock::time_point now) {
   });
 }
 
+void Engine::lift_memory_hold(Clock::time_point now) {
+  if (!held_for_memory_) return;
+  held_for_memory_ = false;
+  for (auto& queued : queue_) queued.clock.restart(now);
+}
+
 void Engine::on_memory_free() {
   memory_wait_armed_ = false;
   if (closed_) return;
-  const auto now = Clock::now();
-  held_for_memory_ = false;
-  for (auto& queued : queue_) queued.deadline.restart(now);
+  // Checked again by start_queued: the budget may be over once more.
+  lift_memory_hold(Clock::now());
   Finished overdue;
   after_changes(overdue);
 }
@@ -531,7 +587,7 @@ void Engine::arm_deadlines() {
   std::optional<Clock::time_point> next;
   if (!dues_.empty()) next = dues_.begin()->first;
   if (!held_for_memory_ && !queue_.empty()) {
-    const auto queued = queue_.front().deadline.due();
+    const auto queued = queue_.front().clock.due();
     if (!next || queued < *next) next = queued;
   }
   if (!next) {
@@ -570,8 +626,8 @@ void Engine::on_deadlines(std::uint64_t generation) {
     }
     finished.emplace_back(std::move(transfer), CURLE_OPERATION_TIMEDOUT);
   }
-  while (!held_for_memory_ && !queue_.empty() && queue_.front().deadline.due() <= now) {
-    finished.emplace_back(std::move(queue_.front().transfer), CURLE_OPERATION_TIMEDOUT);
+  while (!held_for_memory_ && !queue_.empty() && queue_.front().clock.due() <= now) {
+    end_queued(queue_.front(), finished);
     queue_.pop_front();
   }
   after_changes(finished);

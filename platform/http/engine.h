@@ -16,11 +16,13 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/http/connection_cap.h"
 #include "platform/http/deadline.h"
 #include "platform/http/paused_bodies.h"
+#include "platform/http/request.h"
 #include "platform/http/shared_caches.h"
 #include "platform/http/socket_watches.h"
 #include "platform/http/transfer.h"
@@ -47,8 +49,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
   struct Limits {
     // The most connections libcurl keeps for this engine; the client's cap holds them all.
     std::size_t max_connections;
-    // The time each exchange is given, from its start until its body has been read; time spent
-    // waiting for memory does not count.
+    // The time each exchange is given until its body has been read; time spent waiting for
+    // memory does not count. A GET's time starts when it is started, so that it includes any wait
+    // for a connection slot. A change (POST, DELETE) must never go out without its whole time to
+    // be answered: its time starts when it gets a slot, and it waits for one at most this long,
+    // failing unsent if none comes.
     std::chrono::milliseconds deadline;
   };
 
@@ -83,19 +88,35 @@ class Engine : public std::enable_shared_from_this<Engine> {
   using Strand = asio::strand<asio::any_io_executor>;
   using Clock = Deadline::Clock;
 
+  // What libcurl is handed for opening a transfer's sockets, so that the engine learns which
+  // transfer each new connection is for.
+  struct SocketOpener {
+    Engine* engine;
+    CURL* easy;
+  };
   struct Running {
     std::unique_ptr<Transfer> transfer;
     Deadline deadline;
     std::multimap<Clock::time_point, CURL*>::iterator due;  // in dues_ while the clock runs
     PausedBodies::Id id;
     bool paused = false;
+    SocketOpener opener;  // stays in place: the node of running_ does not move
+    // The connection it last opened or asked to have watched; it carries the transfer while
+    // carriers_ names the transfer for it.
+    curl_socket_t socket = CURL_SOCKET_BAD;
   };
-  // A transfer waiting for a connection slot, or for memory.
+  // A transfer waiting for a connection slot, or for memory. Every queued transfer's clock has
+  // the same length and stops and restarts with the others', so the queue stays in the order in
+  // which the clocks run out. For a GET it is the exchange's deadline; for a change, the bound
+  // of its wait for a slot, its deadline starting only once it has one.
   struct Queued {
     std::unique_ptr<Transfer> transfer;
-    Deadline deadline;
+    Deadline clock;
+    bool change;
   };
-  using Finished = std::vector<std::pair<std::unique_ptr<Transfer>, CURLcode>>;
+  // libcurl's result, or the failure of a change that was never sent.
+  using Ending = std::variant<CURLcode, Failure>;
+  using Finished = std::vector<std::pair<std::unique_ptr<Transfer>, Ending>>;
 
   Engine(const asio::any_io_executor& executor, std::shared_ptr<SharedCaches> caches,
          std::shared_ptr<ConnectionCap> cap, std::shared_ptr<PausedBodies> paused, Limits limits);
@@ -133,7 +154,17 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // others wait in `queue_`, in order of their deadlines.
   void launch(std::unique_ptr<Transfer> transfer, Deadline deadline);
   void start_queued(Finished& overdue);
+  // A queued transfer whose clock ran out ends without having been sent.
+  void end_queued(Queued& queued, Finished& overdue) const;
   std::unique_ptr<Transfer> take_out(CURL* easy);
+
+  // Which running transfer each connection carries, learned when a transfer opens a socket or
+  // asks to have one watched; a paused transfer's connection, which no one watches meanwhile,
+  // stays its own. A connection that carries no running transfer is idle in libcurl's pool.
+  void carry(CURL* easy, curl_socket_t socket);
+  // The transfer leaves its connection (it ends, or opens another): the socket it leaves idle,
+  // or CURL_SOCKET_BAD when another transfer took that connection meanwhile or it was closed.
+  curl_socket_t leave_connection(Running& running);
 
   // Connection slots: `held_` of the cap's, for `open_` connections and the running transfers.
   [[nodiscard]] bool slot_for_one_more();
@@ -147,6 +178,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
   [[nodiscard]] bool may_grow(CURL* easy, PausedBodies::Id id, std::size_t held);
   void resume(PausedBodies::Id id);
   void hold_queue_for_memory(Clock::time_point now);
+  // The budget has room again: the queue's clocks run on, whether or not the wake-up that says
+  // so has come yet.
+  void lift_memory_hold(Clock::time_point now);
   void on_memory_free();
 
   void arm_deadlines();
@@ -172,6 +206,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::size_t owed_ = 0;  // slots the cap asked back
   bool waiting_for_slot_ = false;
   std::unordered_set<curl_socket_t> shed_;  // shut down for the cap, not yet closed by libcurl
+  std::unordered_map<curl_socket_t, CURL*> carriers_;  // own connections carrying a transfer
 
   bool held_for_memory_ = false;  // the queue waits for the budget; its clocks are stopped
   bool memory_wait_armed_ = false;

@@ -32,6 +32,15 @@ Failure sending(std::string_view url) {
   return no_response(with_url("error sending request", url));
 }
 
+Failure no_connection_for_change(std::chrono::milliseconds waited) {
+  const auto count = waited.count();
+  std::string description = "no connection came free within ";
+  description +=
+      count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
+  description += ": the change was not sent";
+  return no_response(std::move(description));
+}
+
 Failure body(std::uint16_t status) {
   return Failure{
       .stage = Failure::Stage::Body, .status = status, .description = std::string(BODY_FAILED)};

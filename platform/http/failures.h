@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace plv::http::failures {
 [[nodiscard]] Failure sending(std::string_view url);
 // The final head (status) arrived; its body did not.
 [[nodiscard]] Failure body(std::uint16_t status);
+// A POST or DELETE waited `waited` for a connection and got none: it was not sent.
+[[nodiscard]] Failure no_connection_for_change(std::chrono::milliseconds waited);
 // A 2xx body grew past MAX_BODY_BYTES; reading stopped there.
 [[nodiscard]] Failure body_too_large(std::uint16_t status);
 // A body that memory could not be found for.

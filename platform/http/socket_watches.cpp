@@ -129,6 +129,14 @@ std::vector<curl_socket_t> SocketWatches::unwatched_own() const {
   return sockets;
 }
 
+std::vector<curl_socket_t> SocketWatches::own() const {
+  std::vector<curl_socket_t> sockets;
+  for (const auto& [socket, watch] : watches_) {
+    if (watch->own) sockets.push_back(socket);
+  }
+  return sockets;
+}
+
 bool SocketWatches::is_own(curl_socket_t socket) const {
   const auto found = watches_.find(socket);
   return found != watches_.end() && found->second->own;

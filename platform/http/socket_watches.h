@@ -47,6 +47,8 @@ class SocketWatches : public std::enable_shared_from_this<SocketWatches> {
   // The sockets the engine opened that no transfer has asked to have watched since its last
   // removal: its idle connections, when no transfer runs.
   [[nodiscard]] std::vector<curl_socket_t> unwatched_own() const;
+  // Every socket the engine opened that it has not yet closed.
+  [[nodiscard]] std::vector<curl_socket_t> own() const;
   [[nodiscard]] bool is_own(curl_socket_t socket) const;
   // Lets go of every socket and of the strand, before the context's services go away.
   void clear();

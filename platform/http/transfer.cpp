@@ -296,6 +296,8 @@ bool Transfer::request_went_out_whole() const {
   return request_bytes > 0 && body_bytes >= static_cast<curl_off_t>(request_body_.size());
 }
 
+void Transfer::fail_unsent(Failure failure) { finish(std::unexpected(std::move(failure))); }
+
 void Transfer::finish(Outcome outcome) {
   if (!outcome) {
     response_body_.clear();

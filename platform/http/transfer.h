@@ -35,6 +35,8 @@ class Transfer {
   Transfer& operator=(const Transfer&) = delete;
 
   [[nodiscard]] CURL* easy() const { return easy_.get(); }
+  // A POST or DELETE: sent at most once, never redirected.
+  [[nodiscard]] bool is_change() const { return send_once_; }
   // Set once, before the transfer is submitted.
   void on_done(Completion done) { done_ = std::move(done); }
   // Set once, before the transfer runs: the body's bytes are charged to `budget`, and the charge
@@ -48,6 +50,8 @@ class Transfer {
   void complete(CURLcode result);
   // Ends an exchange that never ran to its end (the client is going away).
   void abandon();
+  // Ends an exchange that was never handed to libcurl, with why it was not.
+  void fail_unsent(Failure failure);
 
  private:
   struct EasyDeleter {

@@ -44,7 +44,7 @@ TEST(FloodDeadlines, EveryExchangeOfFloodsAgainstAHungTrackerEndsOnceByItsDeadli
   const std::string hung_url = hung.url("/api/hung");
   const std::string slow_url = slow.url("/api/slow");
   const std::string no_response = "error sending request for url (" + hung_url + ")";
-  const std::string post_no_response = "error sending request for url (" + slow_url + ")";
+  const std::string post_unsent = "no connection came free within 500 ms: the change was not sent";
 
   for (int round = 0; round < ROUNDS; ++round) {
     SCOPED_TRACE(round);
@@ -80,8 +80,8 @@ TEST(FloodDeadlines, EveryExchangeOfFloodsAgainstAHungTrackerEndsOnceByItsDeadli
         } else if (outcome) {
           EXPECT_EQ(outcome->body, "slow");
         } else {
-          // Queued behind the hung exchanges for the whole deadline.
-          EXPECT_EQ(outcome.error().description, post_no_response);
+          // Queued behind the hung exchanges for as long as a change waits for a connection.
+          EXPECT_EQ(outcome.error().description, post_unsent);
         }
       }
     }
