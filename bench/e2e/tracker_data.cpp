@@ -65,10 +65,15 @@ std::string internal_path(const ServedBody& served) {
   return "/.served/" + std::string(served.file);
 }
 
-// nginx leaves out the Content-Length, and chunks the body, of any answer its substitution
-// filter reads; a pattern that is in no body changes no byte.
+// nginx leaves out the Content-Length, and chunks the body, of any answer that its addition
+// filter follows with another one (here one that adds nothing); read from the file in buffers
+// rather than sent from it, the body goes out in chunks of the buffers' size, 32 KiB. The
+// substitution filter would chunk it too, but scans every byte: 3 ms more per answer of the
+// tracker's own time, on both sides.
+constexpr std::string_view NOTHING_LOCATION =
+    "location = /.served/nothing {\n  internal;\n  return 204;\n}\n";
 constexpr std::string_view CHUNKED_FRAMING =
-    "  sub_filter_types *;\n  sub_filter_once on;\n  sub_filter \"<never in a body>\" \"\";\n";
+    "  addition_types *;\n  add_after_body /.served/nothing;\n  sendfile off;\n";
 
 std::string internal_location(const ServedBody& served, const std::string& directory) {
   return "location = " + internal_path(served) + " {\n  internal;\n" +
@@ -94,6 +99,7 @@ std::string path_location(std::string_view path) {
 
 bool write_tracker_files(const std::string& directory) {
   std::ofstream locations(directory + "/locations.conf");
+  locations << NOTHING_LOCATION;
   std::set<std::string_view> paths;
   for (const auto& served : SERVED_BODIES) {
     std::ofstream body(directory + "/" + std::string(served.file), std::ios::binary);
