@@ -522,13 +522,17 @@ bool Engine::may_grow(CURL* easy, PausedBodies::Id id, std::size_t held) {
     if (const auto self = weak.lock()) self->post_unless_gone([self, id] { self->resume(id); });
   });
   if (go) return true;
+  const auto now = Clock::now();
   const auto found = running_.find(easy);
   if (found != running_.end() && !found->second.paused) {
     Running& running = found->second;
     running.paused = true;
     dues_.erase(running.due);
-    running.deadline.stop(Clock::now());
+    running.deadline.stop(now);
   }
+  // The budget is over: nothing queued can start until it has room, so the queue's clocks stop
+  // now, not only when the engine next looks at its queue.
+  hold_queue_for_memory(now);
   return false;
 }
 

@@ -41,9 +41,10 @@ namespace plv::http::detail {
 // context's run() from returning.
 //
 // The engine opens and closes its sockets itself, so that a socket's watch always ends before its
-// descriptor is closed; keeps every exchange's deadline on its own timer, whatever libcurl does;
-// holds a slot of the client's connection cap for each connection it keeps; and pauses a transfer
-// whose body would grow while the memory budget is over.
+// descriptor is closed, and knows which transfer each connection carries; keeps every exchange's
+// deadline on its own timer, whatever libcurl does; holds a slot of the client's connection cap
+// for each connection it keeps, giving up only connections that carry no transfer; and pauses a
+// transfer whose body would grow while the memory budget is over.
 class Engine : public std::enable_shared_from_this<Engine> {
  public:
   struct Limits {
@@ -132,7 +133,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // libcurl's callbacks.
   static int on_socket(CURL* easy, curl_socket_t socket, int what, void* self, void* watch);
   static int on_timer(CURLM* multi, long timeout_ms, void* self);
-  static curl_socket_t on_open_socket(void* self, curlsocktype purpose, curl_sockaddr* address);
+  // `opener` is the transfer's SocketOpener.
+  static curl_socket_t on_open_socket(void* opener, curlsocktype purpose, curl_sockaddr* address);
   static int on_close_socket(void* self, curl_socket_t socket);
   void wake_after(long timeout_ms);
 

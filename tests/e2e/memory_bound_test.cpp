@@ -21,6 +21,8 @@
 #include "tests/e2e/harness/background_sender.h"
 #include "tests/e2e/harness/plovane_process.h"
 #include "tests/e2e/harness/process_status.h"
+#include "tests/e2e/harness/replies_by_id.h"
+#include "tests/e2e/harness/users_body.h"
 #include "tests/fixtures/fake_tracker.h"
 
 namespace e2e {
@@ -38,18 +40,6 @@ constexpr std::chrono::milliseconds NEXT_REPLY{120000};
 constexpr std::string_view USERS_TARGET = "/api/users?fields=id,login,fullName,email,banned";
 constexpr std::string_view RESULT_OPENING = R"(,"result":{"content":[{"type":"text","text":")";
 constexpr std::string_view RESULT_CLOSING = R"("}],"isError":false}})";
-
-// The users list the tracker answers a `top` of `count` with.
-std::string users_body(std::size_t count) {
-  std::string body = "[";
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string n = std::to_string(i);
-    if (i > 0) body += ',';
-    body += R"({"id":"1-)" + n + R"(","login":"user)" + n + R"(","fullName":"User )" + n +
-            R"(","email":"user)" + n + R"(@example.com","banned":false})";
-  }
-  return body + "]";
-}
 
 std::string users_target(std::size_t top) {
   return std::string(USERS_TARGET) + "&$top=" + std::to_string(top);
@@ -75,41 +65,27 @@ struct Reply {
 // reply, a line of another form) fails the test.
 std::vector<std::optional<Reply>> read_replies(ChildProcess& server, int count) {
   std::vector<std::optional<Reply>> replies(static_cast<std::size_t>(count));
-  const std::string prefix = R"({"jsonrpc":"2.0","id":)";
-  for (int i = 0; i < count; ++i) {
-    const auto line = server.out().read_line(NEXT_REPLY);
-    if (!line) {
-      ADD_FAILURE() << "no reply after " << i;
-      break;
-    }
-    if (!line->starts_with(prefix)) {
-      ADD_FAILURE() << line->substr(0, 200);
-      continue;
-    }
-    const int id = std::stoi(line->substr(prefix.size()));
-    if (id < 0 || id >= count) {
-      ADD_FAILURE() << "unknown id " << id;
-      continue;
-    }
-    auto& reply = replies[static_cast<std::size_t>(id)];
-    EXPECT_FALSE(reply.has_value()) << "answered twice: " << id;
-    const std::string_view rest =
-        std::string_view(*line).substr(prefix.size() + std::to_string(id).size());
+  const auto lines = replies_by_id(server, count, NEXT_REPLY);
+  for (std::size_t id = 0; id < lines.size(); ++id) {
+    if (!lines[id]) continue;
+    const std::string& line = *lines[id];
+    const std::string_view rest = std::string_view(line).substr(
+        std::string_view(R"({"jsonrpc":"2.0","id":)").size() + std::to_string(id).size());
     if (rest.starts_with(RESULT_OPENING) && rest.ends_with(RESULT_CLOSING)) {
-      reply = Reply{.result = true, .error = {}};
+      replies[id] = Reply{.result = true, .error = {}};
       continue;
     }
     // Anything else must be the call's error.
-    const auto read = plv::json::parse(*line);
+    const auto read = plv::json::parse(line);
     const plv::json::Value* error =
         read && read->is_object() ? read->as_object().find("error") : nullptr;
     const plv::json::Value* message =
         error != nullptr && error->is_object() ? error->as_object().find("message") : nullptr;
     if (message == nullptr || !message->is_string()) {
-      ADD_FAILURE() << line->substr(0, 200);
+      ADD_FAILURE() << line.substr(0, 200);
       continue;
     }
-    reply = Reply{.result = false, .error = message->as_string()};
+    replies[id] = Reply{.result = false, .error = message->as_string()};
   }
   return replies;
 }

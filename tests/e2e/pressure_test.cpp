@@ -13,6 +13,8 @@
 #include "tests/e2e/harness/background_sender.h"
 #include "tests/e2e/harness/plovane_process.h"
 #include "tests/e2e/harness/process_status.h"
+#include "tests/e2e/harness/replies_by_id.h"
+#include "tests/e2e/harness/users_body.h"
 #include "tests/fixtures/fake_tracker.h"
 
 namespace e2e {
@@ -27,17 +29,6 @@ constexpr const char* COMMENT = R"({"id":"4-1","text":"noted"})";
 // build, slowly).
 constexpr std::chrono::milliseconds NEXT_REPLY{120000};
 
-std::string users_body(std::size_t count) {
-  std::string body = "[";
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string n = std::to_string(i);
-    if (i > 0) body += ',';
-    body += R"({"id":"1-)" + n + R"(","login":"user)" + n + R"(","fullName":"User )" + n +
-            R"(","email":"user)" + n + R"(@example.com","banned":false})";
-  }
-  return body + "]";
-}
-
 std::string call(int id, const std::string& tool, const std::string& arguments) {
   return tool_call_request(id, tool, arguments) + "\n";
 }
@@ -46,32 +37,18 @@ std::string comment_call(int id) {
   return call(id, "add_comment", R"({"issue_id":"I-1","text":"noted"})");
 }
 
-// Reads `count` replies; the ids of those that are not tool results, and of those never
-// answered. An id answered twice fails the test.
+// Reads `count` replies: those that are not tool results, and the ids never answered.
 std::vector<std::string> not_results(ChildProcess& server, int count) {
-  std::vector<int> seen(static_cast<std::size_t>(count), 0);
   std::vector<std::string> failed;
-  const std::string prefix = R"({"jsonrpc":"2.0","id":)";
-  for (int i = 0; i < count; ++i) {
-    const auto line = server.out().read_line(NEXT_REPLY);
-    if (!line) break;
-    if (!line->starts_with(prefix)) {
-      ADD_FAILURE() << line->substr(0, 200);
-      continue;
-    }
-    const int id = std::stoi(line->substr(prefix.size()));
-    if (id < 0 || id >= count) {
-      ADD_FAILURE() << "unknown id " << id;
-      continue;
-    }
-    EXPECT_EQ(++seen[static_cast<std::size_t>(id)], 1) << "answered twice: " << id;
-    const std::string opening =
-        prefix + std::to_string(id) + R"(,"result":{"content":[{"type":"text","text":")";
-    if (!line->starts_with(opening)) failed.push_back(line->substr(0, 300));
-  }
-  for (int id = 0; id < count; ++id) {
-    if (seen[static_cast<std::size_t>(id)] == 0)
+  const auto replies = replies_by_id(server, count, NEXT_REPLY);
+  for (std::size_t id = 0; id < replies.size(); ++id) {
+    const std::string opening = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+                                R"(,"result":{"content":[{"type":"text","text":")";
+    if (!replies[id]) {
       failed.push_back("no reply: " + std::to_string(id));
+    } else if (!replies[id]->starts_with(opening)) {
+      failed.push_back(replies[id]->substr(0, 300));
+    }
   }
   return failed;
 }
