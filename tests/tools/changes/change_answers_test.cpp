@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "src/tools/articles/tools.h"
-#include "src/tools/issues/tools.h"
 #include "tessaly/src/api/articles.h"
-#include "tessaly/src/api/projects.h"
-#include "tests/fixtures/paged_list.h"
 #include "tests/tools/changes/change_calls.h"
 #include "tests/tools/tool_test.h"
 
@@ -65,59 +62,26 @@ TEST_F(ChangeAnswers, AChangeLeftUnansweredMayHaveBeenMade) {
 
 // The tracker made the change and answered with a record whose text passes the limit on texts
 // (a quote is two bytes in the body and four in the text): the call fails, saying the change
-// was probably made. One creation and one update, of an issue and an article: every writing
-// tool's text goes through change_made_text.
+// was probably made. Every writing tool's text goes through change_made_text; the end-to-end
+// tests take a created issue.
 TEST_F(ChangeAnswers, AChangeWhoseAnswerCannotBeWrittenWasProbablyMade) {
   constexpr std::size_t QUOTES = std::size_t{17} << 20;
-  std::string summary;
-  summary.reserve(2 * QUOTES);
-  for (std::size_t i = 0; i < QUOTES; ++i) summary += "\\\"";
-  const std::string issue = R"({"idReadable":"P-1","summary":")" + summary + R"("})";
-  const std::string article = R"({"id":"A-1","summary":")" + summary + R"("})";
-  summary.clear();
-  summary.shrink_to_fit();
-  constexpr std::string_view ISSUE_FIELDS =
-      "?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name))";
-  const std::string article_fields =
-      std::string("?fields=") + std::string(tessaly::api::ARTICLE_FIELDS);
-  tracker_.script("GET",
-                  fixtures::page_target(
-                      "/api/admin/projects?fields=" + std::string(tessaly::api::PROJECT_FIELDS), 0),
-                  {reply(200, R"([{"id": "0-1", "shortName": "P"}])")});
-  tracker_.script("POST", "/api/issues" + std::string(ISSUE_FIELDS), {reply(200, issue)});
-  tracker_.script("POST", "/api/articles/A-1" + article_fields, {reply(200, article)});
-  struct Call {
-    const char* tool;
-    asio::awaitable<ToolText> (*call)(const tessaly::client::TrackerClient&);
-  };
-  const Call calls[] = {
-      {"create_issue",
-       [](const tessaly::client::TrackerClient& client) {
-         CreateIssueArgs args;
-         args.project_short_name = "P";
-         args.summary = "S";
-         return run_create_issue(std::move(args), client);
-       }},
-      {"update_article",
-       [](const tessaly::client::TrackerClient& client) {
-         return run_update_article(UpdateArticleArgs{.id = "A-1", .summary = "S", .content = {}},
-                                   client);
-       }},
-  };
-  for (const Call& c : calls) {
-    SCOPED_TRACE(c.tool);
-    const ToolText text = run(c.call(*client_));
-    ASSERT_FALSE(text.has_value());
-    EXPECT_EQ(text.error(),
-              (plv::mcp::ProtocolError{
-                  -32603,
-                  "result text exceeds the limit of 64 MiB; the tracker accepted the request, so "
-                  "the change was probably made: check before repeating it"}));
-  }
-  // Each change went out once, the creation after its project lookup.
-  std::size_t posts = 0;
-  for (const std::string& request : requests()) posts += request.starts_with("POST ") ? 1 : 0;
-  EXPECT_EQ(posts, std::size(calls));
+  std::string article = R"({"id":"A-1","summary":")";
+  article.reserve(article.size() + 2 * QUOTES + 2);
+  for (std::size_t i = 0; i < QUOTES; ++i) article += "\\\"";
+  article += R"("})";
+  const std::string target =
+      "/api/articles/A-1?fields=" + std::string(tessaly::api::ARTICLE_FIELDS);
+  tracker_.script("POST", target, {reply(200, std::move(article))});
+  const ToolText text = run(
+      run_update_article(UpdateArticleArgs{.id = "A-1", .summary = "S", .content = {}}, *client_));
+  ASSERT_FALSE(text.has_value());
+  EXPECT_EQ(text.error(),
+            (plv::mcp::ProtocolError{
+                -32603,
+                "result text exceeds the limit of 64 MiB; the tracker accepted the request, so the "
+                "change was probably made: check before repeating it"}));
+  EXPECT_EQ(requests(), std::vector<std::string>{"POST " + target});
 }
 
 // The clause goes only on a failure: a change's text that could be written is left as it is.
