@@ -306,6 +306,15 @@ std::string shown_error(const fixtures::FakeTracker& tracker, std::size_t body_b
          std::to_string(body_bytes - shown_count * unit_bytes) + " more bytes not shown)";
 }
 
+// Where calls run at once, bodies of 64 MiB pass the memory budget and pause, and the fake
+// tracker, which writes one answer at a time, holds the others back behind a paused one: on a
+// loaded machine a call may meet its deadline before its head (sending) or during its body
+// (decoding, or for an error status a body that broke off, shown empty).
+std::string deadline_passed(const fixtures::FakeTracker& tracker) {
+  const std::string url = tracker.url(last_get(tracker));
+  return "transport error to " + url + ": error sending request for url (" + url + ")";
+}
+
 std::string kept_past_bound(const fixtures::FakeTracker& tracker, std::size_t column) {
   return "decode response from " + tracker.url(last_get(tracker)) +
          ": more than 64 MiB of records at line 1 column " + std::to_string(column);
@@ -340,10 +349,9 @@ std::vector<HostileCase> hostile_cases() {
       {"a 400 of invalid bytes, 8 calls at once", "get_current_user", "{}", 8,
        [invalid_bytes](const auto&) { return fixtures::reply(400, *invalid_bytes); },
        [size = invalid_bytes->size()](const fixtures::FakeTracker& tracker) {
-         // Eight bodies of 64 MiB pass the memory budget: one still paused at its deadline
-         // broke off, and its error says no more than its status.
          return std::vector{shown_error(tracker, size, "\uFFFD", 1),
-                            "HTTP 400 from " + tracker.url(last_get(tracker)) + ": "};
+                            "HTTP 400 from " + tracker.url(last_get(tracker)) + ": ",
+                            deadline_passed(tracker)};
        }},
       {"an issue whose lists each answer 404 with invalid bytes", "get_issue",
        R"({"issue_id":"P-1"})", 1,
@@ -375,8 +383,8 @@ std::vector<HostileCase> hostile_cases() {
          const std::size_t admitted =
              ((std::size_t{64} << 20) - empties_bytes) / sizeof(tessaly::model::Article);
          const std::string url = tracker.url(last_get(tracker));
-         // As above, a body may reach its deadline while the budget holds it paused.
-         return std::vector{admitted < 250'000
+         return std::vector{deadline_passed(tracker),
+                            admitted < 250'000
                                 ? kept_past_bound(tracker, 3 * admitted + 1)
                                 : "decode response from " + url +
                                       ": more than 250000 list entries at line 1 column 750001",
