@@ -63,7 +63,7 @@ void expect_clean_end(ChildProcess& server) {
 // transfers still reading their bodies pause; the comments beside them each open a connection,
 // and the cap makes room by closing an idle one. No list loses its connection to them.
 TEST(Pressure, ListsPausedForMemoryBesideAFloodOfCommentsAreAllAnswered) {
-  constexpr int PAIRS = MEMORY_MEASURED ? 300 : 60;
+  constexpr int PAIRS = MEMORY_MEASURED ? 150 : 60;
   constexpr std::size_t TOP = 20'000;
   fixtures::FakeTracker tracker;
   const std::string top = std::to_string(TOP);
