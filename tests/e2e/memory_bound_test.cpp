@@ -367,7 +367,9 @@ std::vector<HostileCase> hostile_cases() {
          return fixtures::reply(200, page_of_large_records(request, "text", LARGE_TEXT, ""));
        },
        [](const fixtures::FakeTracker& tracker) {
-         return std::vector{kept_past_bound(tracker, 0)};
+         // The few small pages of a sanitizer build are a whole answer.
+         return MEMORY_MEASURED ? std::vector{kept_past_bound(tracker, 0)}
+                                : std::vector<std::string>{};
        }},
       {"projects pages of large projects", "list_projects", "{}", 1,
        [](const fixtures::RecordedRequest& request) {
@@ -375,7 +377,9 @@ std::vector<HostileCase> hostile_cases() {
              200, page_of_large_records(request, "description", LARGE_TEXT, R"("shortName":"S",)"));
        },
        [](const fixtures::FakeTracker& tracker) {
-         return std::vector{kept_past_bound(tracker, 0)};
+         // The few small pages of a sanitizer build are a whole answer.
+         return MEMORY_MEASURED ? std::vector{kept_past_bound(tracker, 0)}
+                                : std::vector<std::string>{};
        }},
       {"8 article lists of empty entries at once", "list_articles", "{}", 8,
        [empty_entries](const auto&) { return fixtures::reply(200, *empty_entries); },
